@@ -1,0 +1,37 @@
+#include "test_log.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr char kLogVariable[] = "VENEER_TEST_LOG";
+
+// Copies as much of `text` as fits, keeping room for the line's end.
+int Append(char* line, int used, int capacity, const char* text) {
+    while (*text && used < capacity - 3) line[used++] = *text++;
+    return used;
+}
+
+}  // namespace
+
+void LogCallForTests(const char* const* fields, int count) {
+    char logPath[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA(kLogVariable, logPath, sizeof logPath);
+    if (length == 0 || length >= sizeof logPath) return;
+
+    char line[2048];
+    int used = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) used = Append(line, used, sizeof line, "\t");
+        used = Append(line, used, sizeof line, fields[i] ? fields[i] : "(null)");
+    }
+    line[used++] = '\r';
+    line[used++] = '\n';
+
+    HANDLE log = CreateFileA(logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(log, line, static_cast<DWORD>(used), &written, nullptr);
+    CloseHandle(log);
+}

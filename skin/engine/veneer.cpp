@@ -1,0 +1,89 @@
+// The skin engine: reads a skin file, keeps its palette, and gives the calling thread's
+// top-level windows the skin's colours. It draws nothing itself and shows nothing; every
+// fault ends in a result of 0.
+#include "look.h"
+#include "skin_format.h"
+#include "test_log.h"
+
+#include <windows.h>
+
+extern "C" {
+int WINAPI Veneer_AttachEx(const char* skinPath, const char* password);
+int WINAPI Veneer_SetAero(int on);
+}
+
+namespace {
+
+// A file's whole contents on the process heap.
+class FileBytes {
+public:
+    explicit FileBytes(const char* path) {
+        HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        LARGE_INTEGER size{};
+        if (GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+            size.QuadPart <= static_cast<LONGLONG>(skin_format::kMaxFileSize)) {
+            const DWORD wanted = static_cast<DWORD>(size.QuadPart);
+            data_ = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, wanted));
+            DWORD got = 0;
+            if (data_ && ReadFile(file, data_, wanted, &got, nullptr)) size_ = got;
+        }
+        CloseHandle(file);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() {
+        if (data_) HeapFree(GetProcessHeap(), 0, data_);
+    }
+    const unsigned char* data() const { return data_; }
+    DWORD size() const { return size_; }
+
+private:
+    unsigned char* data_ = nullptr;
+    DWORD size_ = 0;
+};
+
+bool AttachSkin(const char* skinPath, const char* password) {
+    if (!skinPath || !*skinPath) return false;
+    const FileBytes file(skinPath);
+    skin_format::Skin skin;
+    if (!skin_format::ParseSkin(file.data(), file.size(), password, skin)) return false;
+    ApplySkinToThread(skin);
+    return true;
+}
+
+const char* ResultText(int result) { return result ? "1" : "0"; }
+
+}  // namespace
+
+// Returns 1 when the skin file was read and is valid and its colours now apply, 0
+// otherwise (the look of an earlier skin then stays).
+int WINAPI Veneer_AttachEx(const char* skinPath, const char* password) {
+    const int result = AttachSkin(skinPath, password) ? 1 : 0;
+    const char* fields[] = {"Veneer_AttachEx", skinPath, password, ResultText(result)};
+    LogCallForTests(fields, 4);
+    return result;
+}
+
+// Switches the translucent backdrop on (nonzero) or off (0). Returns 1 when the system
+// offers DWM window attributes, 0 when it has none, in which case nothing changes.
+int WINAPI Veneer_SetAero(int on) {
+    const int result = LookAvailable() ? 1 : 0;
+    if (result) ApplyBackdropToThread(on != 0);
+    char onText[16];
+    wsprintfA(onText, "%d", on);
+    const char* fields[] = {"Veneer_SetAero", onText, ResultText(result)};
+    LogCallForTests(fields, 3);
+    return result;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(instance);
+    } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        // Unloaded while the process goes on: the hook must not outlive its code.
+        StopFollowingWindows();
+    }
+    return TRUE;
+}

@@ -1,0 +1,218 @@
+// The skin engine on its own, loaded into this process: skin files good and bad, repeated
+// calls, the look it gives to this thread's windows, and its test log.
+#include "skin_format.h"
+#include "skin_test_files.h"
+#include "support/test_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+using namespace skin_testing;
+using testing_support::PumpFor;
+using testing_support::TestWindow;
+
+namespace {
+
+using AttachExEntry = int(WINAPI*)(const char*, const char*);
+using SetAeroEntry = int(WINAPI*)(int);
+
+constexpr char kLookProperty[] = "Veneer.Look";
+
+template <typename Entry>
+Entry EntryOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// Loads the engine for each test and unloads it afterwards, so that every test starts
+// from an engine without a skin, and every unload is exercised.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseTestLog("");
+        engine_ = LoadLibraryA(WindowsPathOf(SKIN_ENGINE_DLL).c_str());
+        ASSERT_NE(engine_, nullptr) << GetLastError();
+        attachEx_ = EntryOf<AttachExEntry>(engine_, "Veneer_AttachEx");
+        setAero_ = EntryOf<SetAeroEntry>(engine_, "Veneer_SetAero");
+        ASSERT_NE(attachEx_, nullptr);
+        ASSERT_NE(setAero_, nullptr);
+        ASSERT_TRUE(ReadWholeFile(WindowsPathOf(SKIN_DATA_FILE), validSkin_));
+        skinPath_ = TempPath() + "skin_engine_test.vsk";
+    }
+    void TearDown() override {
+        UseTestLog("");
+        if (engine_) FreeLibrary(engine_);
+        EXPECT_EQ(GetModuleHandleA("Veneer.dll"), nullptr);
+        DeleteFileA(skinPath_.c_str());
+    }
+
+    int AttachBytes(const std::string& bytes, const char* password) {
+        EXPECT_TRUE(WriteWholeFile(skinPath_, bytes));
+        return attachEx_(skinPath_.c_str(), password);
+    }
+
+    HMODULE engine_ = nullptr;
+    AttachExEntry attachEx_ = nullptr;
+    SetAeroEntry setAero_ = nullptr;
+    std::string validSkin_;
+    std::string skinPath_;
+};
+
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i));
+}
+
+// Rewrites the declared size and the checksum, so that only the change made counts.
+std::string Resealed(std::string bytes) {
+    PutU32(bytes, skin_format::kSizeOffset, static_cast<std::uint32_t>(bytes.size()));
+    const std::size_t end = bytes.size() - skin_format::kTrailerSize;
+    PutU32(bytes, end, skin_format::Crc32(reinterpret_cast<const unsigned char*>(bytes.data()), end));
+    return bytes;
+}
+
+std::string Protected(std::string bytes, const char* password) {
+    bytes.at(skin_format::kFlagsOffset) = static_cast<char>(skin_format::kFlagProtected);
+    PutU32(bytes, skin_format::kPasswordHashOffset, skin_format::PasswordHash(password));
+    return Resealed(bytes);
+}
+
+struct SkinFileCase {
+    const char* what;
+    std::function<std::string(std::string)> make;  // from the valid skin
+    const char* password;
+    int expected;
+};
+
+const SkinFileCase kSkinFileCases[] = {
+    {"valid", [](std::string s) { return s; }, "", 1},
+    {"valid, no password at all", [](std::string s) { return s; }, nullptr, 1},
+    {"valid, a password it does not need", [](std::string s) { return s; }, "secret", 1},
+    {"empty file", [](std::string) { return std::string(); }, "", 0},
+    {"magic and version only", [](std::string s) { return s.substr(0, 6); }, "", 0},
+    {"header only", [](std::string s) { return s.substr(0, skin_format::kHeaderSize); }, "", 0},
+    {"cut short", [](std::string s) { return s.substr(0, 24000); }, "", 0},
+    {"one byte more", [](std::string s) { return s + '\0'; }, "", 0},
+    {"one byte changed", [](std::string s) { return s.replace(12000, 1, 1, static_cast<char>(s.at(12000) ^ 0x40)); }, "", 0},
+    {"other magic", [](std::string s) { s.at(3) = 'J'; return Resealed(s); }, "", 0},
+    {"other version", [](std::string s) { s.at(5) = 0x02; return Resealed(s); }, "", 0},
+    {"unknown flag", [](std::string s) { s.at(skin_format::kFlagsOffset) = 0x02; return Resealed(s); }, "", 0},
+    {"chunk running past the end",
+     [](std::string s) { PutU32(s, skin_format::kHeaderSize + 4, 0x7FFFFFF0u); return Resealed(s); }, "", 0},
+    {"no palette",
+     [](std::string s) {
+         const std::size_t at = s.find("PALT");
+         s.at(at + 3) = 'X';
+         return Resealed(s);
+     },
+     "", 0},
+    {"protected, right password", [](std::string s) { return Protected(s, "pass"); }, "pass", 1},
+    {"protected, wrong password", [](std::string s) { return Protected(s, "pass"); }, "Pass", 0},
+    {"protected, empty password", [](std::string s) { return Protected(s, "pass"); }, "", 0},
+};
+
+TEST_F(EngineTest, AttachExAcceptsOnlyAValidSkinFile) {
+    for (const SkinFileCase& c : kSkinFileCases) {
+        EXPECT_EQ(AttachBytes(c.make(validSkin_), c.password), c.expected) << c.what;
+    }
+}
+
+TEST_F(EngineTest, AttachExRefusesPathsThatNameNoFile) {
+    DeleteFileA(skinPath_.c_str());
+    EXPECT_EQ(attachEx_(skinPath_.c_str(), ""), 0);
+    EXPECT_EQ(attachEx_(TempPath().c_str(), ""), 0);  // a folder
+    EXPECT_EQ(attachEx_("", ""), 0);
+    EXPECT_EQ(attachEx_(nullptr, ""), 0);
+    EXPECT_EQ(attachEx_(nullptr, nullptr), 0);
+}
+
+bool HasLook(HWND window) { return GetPropA(window, kLookProperty) != nullptr; }
+
+TEST_F(EngineTest, AttachExGivesTheThreadsTopLevelWindowsPresentAndFutureTheLook) {
+    TestWindow present({{0, 0, 100, 100}, WS_POPUP});
+    TestWindow child({{1, 1, 20, 20}, WS_CHILD, 0, present.hwnd()});
+    HWND otherThreadsWindow = nullptr;
+    ASSERT_EQ(AttachBytes(validSkin_, ""), 1);
+    EXPECT_TRUE(HasLook(present.hwnd()));
+    EXPECT_FALSE(HasLook(child.hwnd()));
+
+    TestWindow future({{0, 0, 100, 100}, WS_OVERLAPPEDWINDOW});
+    TestWindow futureChild({{1, 1, 20, 20}, WS_CHILD, 0, future.hwnd()});
+    EXPECT_TRUE(HasLook(future.hwnd()));
+    EXPECT_FALSE(HasLook(futureChild.hwnd()));
+
+    std::thread([&] {
+        TestWindow elsewhere({{0, 0, 100, 100}, WS_POPUP});
+        otherThreadsWindow = elsewhere.hwnd();
+        EXPECT_FALSE(HasLook(elsewhere.hwnd()));
+    }).join();
+    EXPECT_NE(otherThreadsWindow, nullptr);
+}
+
+TEST_F(EngineTest, RepeatedCallsAreTolerated) {
+    TestWindow window({{0, 0, 100, 100}, WS_POPUP});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(AttachBytes(validSkin_, ""), 1) << i;
+    EXPECT_EQ(AttachBytes("garbage", ""), 0);
+    EXPECT_TRUE(HasLook(window.hwnd())) << "a failed call keeps the look of the last good skin";
+    EXPECT_EQ(AttachBytes(validSkin_, ""), 1);
+    for (int on : {1, 1, 0, 0, 1, 7}) EXPECT_EQ(setAero_(on), 1) << on;  // Wine has dwmapi
+}
+
+TEST_F(EngineTest, SetAeroNeedsNoSkin) {
+    EXPECT_EQ(setAero_(1), 1);
+    TestWindow window({{0, 0, 100, 100}, WS_POPUP});
+    EXPECT_FALSE(HasLook(window.hwnd()));
+    EXPECT_EQ(setAero_(0), 1);
+}
+
+int WindowsOfThisProcess() {
+    int count = 0;
+    EnumWindows(
+        [](HWND window, LPARAM param) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == GetCurrentProcessId()) ++*reinterpret_cast<int*>(param);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+TEST_F(EngineTest, ShowsNothingWhetherItSucceedsOrFails) {
+    const int before = WindowsOfThisProcess();
+    AttachBytes(validSkin_, "");
+    AttachBytes("", "");
+    attachEx_(nullptr, nullptr);
+    setAero_(1);
+    PumpFor(200);
+    EXPECT_EQ(WindowsOfThisProcess(), before);
+}
+
+TEST_F(EngineTest, ReportsEachCallToTheTestLogOnlyWhileItIsNamed) {
+    const std::string log = TempPath() + "skin_engine_test.log";
+    UseTestLog(log);
+    ASSERT_TRUE(WriteWholeFile(skinPath_, validSkin_));
+    attachEx_(skinPath_.c_str(), "pw");
+    attachEx_(nullptr, nullptr);
+    setAero_(0);
+    UseTestLog("");
+    setAero_(1);
+    const std::vector<std::string> expected = {
+        "Veneer_AttachEx\t" + skinPath_ + "\tpw\t1",
+        "Veneer_AttachEx\t(null)\t(null)\t0",
+        "Veneer_SetAero\t0\t1",
+    };
+    EXPECT_EQ(LogLines(log), expected);
+    DeleteFileA(log.c_str());
+}
+
+TEST_F(EngineTest, WindowsCreatedAfterUnloadingAreLeftAlone) {
+    ASSERT_EQ(AttachBytes(validSkin_, ""), 1);
+    FreeLibrary(engine_);
+    engine_ = nullptr;
+    TestWindow after({{0, 0, 100, 100}, WS_POPUP});
+    PumpFor(50);
+    EXPECT_FALSE(HasLook(after.hwnd()));
+}
+
+}  // namespace
