@@ -1,0 +1,6 @@
+// Program entry: reads no command line and returns the process's exit code.
+#include <windows.h>
+
+#include "app/main_window.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram(); }

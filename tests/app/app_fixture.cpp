@@ -1,0 +1,65 @@
+#include "app/app_fixture.h"
+
+#include "input/message_loop.h"
+#include "support/test_windows.h"
+
+#include <vector>
+
+namespace app_testing {
+
+bool PumpProgramUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const double deadline = testing_support::NowMs() + timeoutMs;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message != WM_QUIT) DispatchLoopMessage(msg);
+        }
+        if (condition()) return true;
+        const double left = deadline - testing_support::NowMs();
+        if (left <= 0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, left < 5 ? 5 : 5, QS_ALLINPUT);
+    }
+}
+
+void PumpProgram(DWORD ms) {
+    PumpProgramUntil([] { return false; }, ms);
+}
+
+void PressKey(BYTE key, bool shift, bool ctrl) {
+    if (ctrl) keybd_event(VK_CONTROL, 0, 0, 0);
+    if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    if (ctrl) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    PumpProgram(60);
+}
+
+void PressAltChord(BYTE key) {
+    keybd_event(VK_MENU, 0, 0, 0);
+    PumpProgram(100);
+    keybd_event(key, 0, 0, 0);
+    PumpProgram(30);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    PumpProgram(30);
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    PumpProgram(60);
+}
+
+std::string TextOf(HWND window) {
+    std::vector<char> buffer(4096, '\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                        1000, &copied);
+    buffer.back() = '\0';
+    return buffer.data();
+}
+
+RECT ClientPlaceOf(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+}  // namespace app_testing

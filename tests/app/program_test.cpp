@@ -1,0 +1,100 @@
+// The built program started as a process of its own and driven from outside, with
+// injected input, the way a person uses it.
+#include "app/app_fixture.h"
+#include "app/main_window.h"
+#include "support/test_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace app_testing;
+using testing_support::ChildProcess;
+using testing_support::MoveCursorTo;
+using testing_support::PumpFor;
+using testing_support::WaitForWindow;
+
+namespace {
+
+// A control of the program's main window, found from outside by its control id.
+HWND ControlOf(HWND mainWindow, const char* name) {
+    for (size_t i = 0; i < kMainWindowLayout.rowCount; ++i) {
+        if (std::string(kMainWindowLayout.rows[i].name) == name) {
+            return GetDlgItem(mainWindow, kFirstControlId + static_cast<int>(i));
+        }
+    }
+    return nullptr;
+}
+
+class RunningProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program_.started());
+        main_ = WaitForWindow("Quillmar", "Varnholt ", 10000);
+        ASSERT_NE(main_, nullptr);
+        PumpFor(200);
+    }
+
+    // Brings the program to the front and presses a key there.
+    void PressInProgram(BYTE key, bool shift = false) {
+        SetForegroundWindow(main_);
+        PumpFor(100);
+        if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
+        keybd_event(key, 0, 0, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+        if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+        PumpFor(100);
+    }
+
+    // Alt+F1 in the order a person presses it; pressed again when no reading follows.
+    bool StartCapture(const char* box, const std::string& expected) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            keybd_event(VK_MENU, 0, 0, 0);
+            PumpFor(100);
+            keybd_event(VK_F1, 0, 0, 0);
+            keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+            PumpFor(30);
+            keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+            if (testing_support::PumpUntil([&] { return TextOf(ControlOf(main_, box)) == expected; }, 1500)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    ChildProcess program_{"Varnholt.exe", ""};
+    HWND main_ = nullptr;
+};
+
+TEST_F(RunningProgram, ShowsCentredAndEscEndsItWithExitCodeZero) {
+    RECT r;
+    GetWindowRect(main_, &r);
+    EXPECT_EQ(r.left, 831);
+    EXPECT_EQ(r.top, 338);
+    PressInProgram(VK_ESCAPE, true);
+    EXPECT_EQ(program_.WaitForExit(300), static_cast<DWORD>(STILL_ACTIVE)) << "Shift+Esc must not close it";
+    PressInProgram(VK_ESCAPE);
+    EXPECT_EQ(program_.WaitForExit(5000), 0u);
+}
+
+TEST_F(RunningProgram, CapturesAWindowOfAnotherProgramAndEndsWhileCapturing) {
+    ChildProcess target("probe_target.exe", "1300 100 240 160 \"Captured target\"");
+    ASSERT_TRUE(target.started());
+    ASSERT_NE(WaitForWindow("VarnholtProbeTarget", "Captured target", 5000), nullptr);
+    ASSERT_TRUE(MoveCursorTo(1350, 150));
+    ASSERT_TRUE(StartCapture("标题编辑框", "Captured target"));
+    EXPECT_EQ(TextOf(ControlOf(main_, "类名编辑框")), "VarnholtProbeTarget");
+    EXPECT_EQ(TextOf(ControlOf(main_, "进程编辑框")), "probe_target.exe");
+    EXPECT_EQ(TextOf(ControlOf(main_, "宽标签")), "宽：240");
+    ASSERT_TRUE(MoveCursorTo(1360, 170));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return TextOf(ControlOf(main_, "Y编辑框")) == "170"; }, 1500));
+    PressInProgram(VK_ESCAPE);
+    EXPECT_EQ(program_.WaitForExit(5000), 0u);
+}
+
+TEST_F(RunningProgram, TheCloseCommandEndsItWithExitCodeZero) {
+    PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(program_.WaitForExit(5000), 0u);
+}
+
+}  // namespace
