@@ -1,6 +1,7 @@
 # Sourced by scripts/test and scripts/run: a private Xvfb display and Wine prefix with a
 # persistent, pre-warmed wineserver and Wine's virtual desktop of 1920x1080.
-#   wte_start   starts everything (creates and configures the prefix on first use)
+#   wte_start   starts everything (creates and configures the prefix on first use); with
+#               WTE_EXISTING_DISPLAY=1 it uses $DISPLAY as it is instead of a private Xvfb
 #   wte_stop    ends every process of this prefix and the display; safe to call twice
 # Needs WINEPREFIX set by the caller.
 : "${WINEPREFIX:?WINEPREFIX must name the prefix folder}"
@@ -20,8 +21,7 @@ wte_free_display() {
   echo ":$n"
 }
 
-wte_start() {
-  mkdir -p "$WTE_STATE" "$WINEPREFIX"
+wte_start_xvfb() {
   if [ -z "${WTE_DISPLAY:-}" ]; then WTE_DISPLAY=$(wte_free_display); fi
   export DISPLAY="$WTE_DISPLAY"
   Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
@@ -29,6 +29,12 @@ wte_start() {
   local i=0
   while [ ! -S "/tmp/.X11-unix/X${DISPLAY#:}" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
   [ -S "/tmp/.X11-unix/X${DISPLAY#:}" ] || { echo "wine-env: Xvfb did not start on $DISPLAY" >&2; return 1; }
+}
+
+wte_start() {
+  mkdir -p "$WTE_STATE" "$WINEPREFIX"
+  if [ -z "${WTE_EXISTING_DISPLAY:-}" ]; then wte_start_xvfb || return 1; fi
+  local i
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine-env: creating the Wine prefix $WINEPREFIX" >&2
     "$WINESERVER" -p </dev/null >/dev/null 2>&1
@@ -49,6 +55,7 @@ wte_start() {
       x86_64-w64-mingw32-gcc-posix -x c -O1 -o "$WTE_STATE/hold.exe" - -luser32
   fi
   "$WINE" "$WTE_STATE/hold.exe" </dev/null >/dev/null 2>&1 &
+  echo $! > "$WTE_STATE/hold.pid"
   i=0
   until xdotool search --name 'Wine desktop' >/dev/null 2>&1 || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done
 }
