@@ -18,9 +18,11 @@ enum class FontKind { GUI, F19, F14, F12 };
 struct ControlRow;
 struct Form;
 using ControlHandler = void (*)(const ControlRow& row);
+// A control's key-down handler: the key code and the modifier state (1 Ctrl, 2 Shift, 4 Alt).
+using KeyDownHandler = void (*)(int keyCode, int modifiers);
 
 // One control: where it sits (client coordinates of its form), what it shows, and the
-// handler of its one event (a button's click, a timer's tick, an edit box's key-down).
+// handlers of its events (a button's click, a timer's tick, an edit box's key-down).
 struct ControlRow {
     const char* name;
     ControlKind kind;
@@ -30,6 +32,7 @@ struct ControlRow {
     FontKind font;
     ControlHandler handler = nullptr;
     const char* target = nullptr;  // the control a handler acts on, by name (Copy buttons)
+    KeyDownHandler onKeyDown = nullptr;  // run before the control itself sees the key
 };
 
 struct FormLayout {

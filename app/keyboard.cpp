@@ -10,6 +10,31 @@ ModifierState ReadModifiers(UINT key) {
     return m;
 }
 
+namespace {
+
+struct KeyMapping {
+    UINT from;
+    int to;
+};
+
+constexpr KeyMapping kKeypadMappings[] = {
+    {VK_SUBTRACT, 0xBD},  // keypad minus: the main keyboard's minus key
+    {VK_DECIMAL, 0xBE},   // keypad point: the full stop key
+    {VK_DIVIDE, 0xBF},    // keypad slash: the slash key
+};
+
+}  // namespace
+
+int DeliveredKeyCode(UINT virtualKey) {
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) return static_cast<int>('0' + (virtualKey - VK_NUMPAD0));
+    for (const KeyMapping& mapping : kKeypadMappings) {
+        if (mapping.from == virtualKey) return mapping.to;
+    }
+    return static_cast<int>(virtualKey);
+}
+
+int ModifierValue(const ModifierState& m) { return (m.ctrl ? 1 : 0) + (m.shift ? 2 : 0) + (m.alt ? 4 : 0); }
+
 FormKeyAction FormKeyActionOf(UINT key, const ModifierState& m) {
     if (key == VK_TAB && !m.ctrl && !m.alt) return m.shift ? FormKeyAction::PreviousTabStop : FormKeyAction::NextTabStop;
     if (key == VK_ESCAPE && !m.ctrl && !m.alt && !m.shift) return FormKeyAction::CloseForm;
@@ -47,12 +72,16 @@ bool PreDispatchKeyboard(MSG& msg) {
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
     const Form* form = FormOf(msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr);
     if (!form) return false;
-    const UINT key = static_cast<UINT>(msg.wParam);
-    switch (FormKeyActionOf(key, ReadModifiers(key))) {
+    const UINT key = static_cast<UINT>(msg.wParam & 0xFF);
+    const ModifierState modifiers = ReadModifiers(key);
+    switch (FormKeyActionOf(key, modifiers)) {
     case FormKeyAction::NextTabStop: MoveFocus(*form, true); return true;
     case FormKeyAction::PreviousTabStop: MoveFocus(*form, false); return true;
     case FormKeyAction::CloseForm: SendMessageA(form->window, WM_CLOSE, 0, 0); return true;
     case FormKeyAction::PassOn: break;
+    }
+    if (const ControlRow* row = RowOf(msg.hwnd); row && row->onKeyDown) {
+        row->onKeyDown(DeliveredKeyCode(key), ModifierValue(modifiers));
     }
     return false;
 }

@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/capture.h"
+#include "app/contact_window.h"
+#include "app/main_window_handlers.h"
 #include "app/keyboard.h"
 #include "app/resource.h"
 #include "input/message_loop.h"
@@ -34,7 +36,7 @@ using F = FontKind;
 constexpr ControlRow kMainWindowRows[] = {
     {"高标签", K::Label, 128, 51, 72, 24, "", kBlack, F::GUI},
     {"宽标签", K::Label, 51, 51, 72, 24, "", kBlack, F::GUI},
-    {"颜色值按钮", K::Button, 176, 266, 32, 24, "复制", kBlack, F::GUI},
+    {"颜色值按钮", K::Button, 176, 266, 32, 24, "复制", kBlack, F::GUI, OnCopyButtonClick, "颜色值编辑框"},
     {"颜色值编辑框", K::Edit, 88, 265, 88, 24, "", kOrange, F::F19},
     {"标签14", K::Label, 46, 265, 40, 24, "颜色值", kBlack, F::GUI},
     {"标签13", K::Label, 103, 214, 42, 24, "颜色", kPurple, F::F19},
@@ -45,11 +47,11 @@ constexpr ControlRow kMainWindowRows[] = {
     {"G编辑框", K::Edit, 110, 239, 56, 24, "", kOrange, F::F19},
     {"R编辑框", K::Edit, 20, 239, 56, 24, "", kOrange, F::F19},
     {"图片框1", K::PictureBox, 146, 217, 40, 16, "", kBlack, F::GUI},
-    {"进程名按钮", K::Button, 200, 185, 32, 24, "复制", kBlack, F::GUI},
-    {"标题按钮", K::Button, 200, 150, 32, 24, "复制", kBlack, F::GUI},
-    {"类名按钮", K::Button, 200, 115, 32, 24, "复制", kBlack, F::GUI},
-    {"句柄按钮", K::Button, 200, 80, 32, 24, "复制", kBlack, F::GUI},
-    {"按钮1", K::Button, 0, 0, 16, 72, "联系作者", kBlack, F::GUI},
+    {"进程名按钮", K::Button, 200, 185, 32, 24, "复制", kBlack, F::GUI, OnCopyButtonClick, "进程编辑框"},
+    {"标题按钮", K::Button, 200, 150, 32, 24, "复制", kBlack, F::GUI, OnCopyButtonClick, "标题编辑框"},
+    {"类名按钮", K::Button, 200, 115, 32, 24, "复制", kBlack, F::GUI, OnCopyButtonClick, "类名编辑框"},
+    {"句柄按钮", K::Button, 200, 80, 32, 24, "复制", kBlack, F::GUI, OnCopyButtonClick, "句柄编辑框"},
+    {"按钮1", K::Button, 0, 0, 16, 72, "联系作者", kBlack, F::GUI, OnContactButtonClick},
     {"标签10", K::Label, -1, 184, 57, 24, "进程名", kBrown, F::F19},
     {"进程编辑框", K::Edit, 56, 185, 143, 24, "", kBlack, F::F14},
     {"标签9", K::WrappingLabel, 16, 1, 192, 43, "Alt+F1 开始获取鼠标所在窗口数据    \r\nAlt+ F2 停止", kRed, F::F12},
@@ -66,7 +68,7 @@ constexpr ControlRow kMainWindowRows[] = {
     {"标题编辑框", K::Edit, 57, 150, 143, 24, "", kBlack, F::F14},
     {"类名编辑框", K::Edit, 57, 115, 143, 24, "", kBlack, F::F14},
     {"句柄编辑框", K::Edit, 57, 80, 143, 24, "", kBlack, F::F14},
-    {"编辑框1", K::Edit, 143, 352, 56, 24, "", kOrange, F::F19},
+    {"编辑框1", K::Edit, 143, 352, 56, 24, "", kOrange, F::F19, nullptr, nullptr, OnKeyCodeBoxKeyDown},
 };
 
 constexpr const char* kMainWindowTabOrder[] = {
@@ -79,11 +81,17 @@ HWND g_mainWindow = nullptr;
 HWND g_ownerWindow = nullptr;
 
 // The program ends when its last visible form goes: the main window and the contact
-// window count, the invisible owner window does not.
-bool OnMainWindowMessage(Form& form, UINT msg, WPARAM, LPARAM, LRESULT&) {
+// window count, the invisible owner window does not. While the contact window is open the
+// main window is disabled and hands any activation on to it.
+bool OnMainWindowMessage(Form& form, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && ContactWindow() && !IsWindowEnabled(form.window)) {
+        SetActiveWindow(ContactWindow());
+        result = 0;
+        return true;
+    }
     if (msg == WM_DESTROY && form.window == g_mainWindow) {
         g_mainWindow = nullptr;
-        PostQuitMessage(0);
+        if (!ContactWindow()) PostQuitMessage(0);
     }
     return false;
 }
@@ -109,6 +117,8 @@ HWND CreateOwnerWindow() {
                            GetModuleHandleA(nullptr), nullptr);
 }
 
+}  // namespace
+
 void SetProgramIcon(HWND window) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     // Shared icons from the program's resources: the system keeps them for the process.
@@ -119,8 +129,6 @@ void SetProgramIcon(HWND window) {
     SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
-
-}  // namespace
 
 const FormLayout kMainWindowLayout = {kMainWindowRows, std::size(kMainWindowRows), kMainWindowTabOrder,
                                       std::size(kMainWindowTabOrder)};

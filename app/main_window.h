@@ -19,6 +19,9 @@ HWND MainWindow();
 // The invisible window that owns the contact window.
 HWND OwnerWindow();
 
+// Gives a window the program's icon as its large and small icon.
+void SetProgramIcon(HWND window);
+
 // A control of the main window by its name.
 HWND MainWindowControl(std::string_view name);
 

@@ -11,13 +11,15 @@ bool PumpProgramUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     const double deadline = testing_support::NowMs() + timeoutMs;
     for (;;) {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // While capture runs on a slow machine the queue may never run dry (ticks and
+        // their repaints), so the deadline is checked between messages too.
+        while (testing_support::NowMs() < deadline && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message != WM_QUIT) DispatchLoopMessage(msg);
         }
         if (condition()) return true;
         const double left = deadline - testing_support::NowMs();
         if (left <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, left < 5 ? 5 : 5, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
 }
 

@@ -92,6 +92,66 @@ TEST_F(RunningProgram, CapturesAWindowOfAnotherProgramAndEndsWhileCapturing) {
     EXPECT_EQ(program_.WaitForExit(5000), 0u);
 }
 
+std::string ClipboardText() {
+    std::string text;
+    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A real left click at the middle of a window.
+void ClickOn(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MoveCursorTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+}
+
+TEST_F(RunningProgram, ACopyClickCopiesTheFrozenReadingAndTheContactWindowOpensAndCloses) {
+    ChildProcess target("probe_target.exe", "1300 600 240 160 \"Reading to copy\"");
+    ASSERT_TRUE(target.started());
+    ASSERT_NE(WaitForWindow("VarnholtProbeTarget", "Reading to copy", 5000), nullptr);
+    ASSERT_TRUE(MoveCursorTo(1350, 650));
+    ASSERT_TRUE(StartCapture("标题编辑框", "Reading to copy"));
+    // Alt+F2 freezes the readings: moving off the target changes nothing any more.
+    keybd_event(VK_MENU, 0, 0, 0);
+    PumpFor(100);
+    keybd_event(VK_F2, 0, 0, 0);
+    keybd_event(VK_F2, 0, KEYEVENTF_KEYUP, 0);
+    PumpFor(30);
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    PumpFor(200);
+    const std::string handle = TextOf(ControlOf(main_, "句柄编辑框"));
+    // The program in front, as it is when a person has just pressed its hotkeys and turns to
+    // it; the synthesised Ctrl+C goes to the active window.
+    SetForegroundWindow(main_);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return GetForegroundWindow() == main_; }, 1000));
+    ClickOn(ControlOf(main_, "句柄按钮"));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return ClipboardText() == handle; }, 2000))
+        << "clipboard: " << ClipboardText() << ", handle box: " << handle;
+    EXPECT_EQ(TextOf(ControlOf(main_, "标题编辑框")), "Reading to copy") << "capture should be stopped";
+
+    ClickOn(ControlOf(main_, "按钮1"));
+    HWND contact = WaitForWindow("VarnholtContact", "联系方式！", 3000);
+    ASSERT_NE(contact, nullptr);
+    // It is shown first, and the main window is disabled right after.
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return !IsWindowEnabled(main_); }, 1000));
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return !IsWindow(contact); }, 2000));
+    EXPECT_TRUE(IsWindowEnabled(main_));
+    EXPECT_EQ(program_.WaitForExit(200), static_cast<DWORD>(STILL_ACTIVE)) << "Esc in the contact window ends only it";
+    PressInProgram(VK_ESCAPE);
+    EXPECT_EQ(program_.WaitForExit(5000), 0u);
+}
+
 TEST_F(RunningProgram, TheCloseCommandEndsItWithExitCodeZero) {
     PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(program_.WaitForExit(5000), 0u);

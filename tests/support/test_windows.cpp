@@ -63,7 +63,9 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     const double deadline = NowMs() + timeoutMs;
     for (;;) {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // A queue that never runs dry (a busy timer, a stream of repaints) must not hold
+        // the wait past its deadline, so the deadline is checked between messages too.
+        while (NowMs() < deadline && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
