@@ -369,8 +369,18 @@ TEST_F(InstallerTest, ALibraryWithoutSetAeroStopsTheProgramAfterTheSkinIsAttache
 }
 
 TEST_F(InstallerTest, AReadOnlyFolderWithoutALibraryStopsTheProgramAtStart) {
-    char found[MAX_PATH];
-    ASSERT_EQ(SearchPathA(nullptr, "Veneer.dll", nullptr, MAX_PATH, found, nullptr), 0u) << found;
+    // No Veneer.dll where the program's search by name would find one: the system folders
+    // and PATH (its own folder is the one under test; this test program's folder, which
+    // other tests write a library into, is not on its search path).
+    char systemFolder[MAX_PATH];
+    std::string searched;
+    if (GetSystemDirectoryA(systemFolder, MAX_PATH)) searched += std::string(systemFolder) + ";";
+    if (GetWindowsDirectoryA(systemFolder, MAX_PATH)) searched += std::string(systemFolder) + ";";
+    std::string pathVariable(32767, '\0');
+    pathVariable.resize(GetEnvironmentVariableA("PATH", &pathVariable[0], static_cast<DWORD>(pathVariable.size())));
+    searched += pathVariable;
+    char found[MAX_PATH] = {};
+    ASSERT_EQ(SearchPathA(searched.c_str(), "Veneer.dll", nullptr, MAX_PATH, found, nullptr), 0u) << found;
     ProgramFolder folder("read_only_without_library");
     DeleteFileA(SkinFilePath().c_str());
     UseTestLog(folder.LogPath());
