@@ -1,7 +1,9 @@
-# Sourced by scripts/test and scripts/run: a private Xvfb display and Wine prefix with a
-# persistent, pre-warmed wineserver and Wine's virtual desktop of 1920x1080.
+# Sourced by scripts/test, scripts/run and scripts/bench: a private Xvfb display and Wine
+# prefix with a persistent, pre-warmed wineserver and Wine's virtual desktop of 1920x1080.
 #   wte_start   starts everything (creates and configures the prefix on first use); with
-#               WTE_EXISTING_DISPLAY=1 it uses $DISPLAY as it is instead of a private Xvfb
+#               WTE_EXISTING_DISPLAY=1 it uses $DISPLAY as it is instead of a private Xvfb.
+#               It returns non-zero, after printing what it saw, when Wine's desktop does
+#               not come up.
 #   wte_stop    ends every process of this prefix and the display; safe to call twice
 # Needs WINEPREFIX set by the caller.
 : "${WINEPREFIX:?WINEPREFIX must name the prefix folder}"
@@ -14,24 +16,77 @@ WINE=/usr/lib/wine/wine64                     # /usr/bin/wine would start the 32
 WINESERVER=/usr/lib/wine/wineserver64
 export WINE WINESERVER
 
-# The first display number from 90 on with neither a socket nor a lock file.
+# True when display number $1 is taken: its socket file, its lock file, or its abstract
+# socket. The abstract socket belongs to the network namespace, not to /tmp, so a server
+# of another mount namespace (another checkout's run, a container) shows only there, and
+# clients connect to it first.
+wte_display_taken() {
+  [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ] ||
+    grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
+# The first display number from $1 (default 90) on that nobody holds.
 wte_free_display() {
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  local n=${1:-90}
+  while wte_display_taken "$n"; do n=$((n + 1)); done
   echo ":$n"
 }
 
+# Starts Xvfb on a free display and waits until it answers; tries a few display numbers,
+# since another server can take one between the look and the start.
 wte_start_xvfb() {
-  if [ -z "${WTE_DISPLAY:-}" ]; then WTE_DISPLAY=$(wte_free_display); fi
-  export DISPLAY="$WTE_DISPLAY"
-  Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-  echo $! > "$WTE_STATE/xvfb.pid"
-  local i=0
-  while [ ! -S "/tmp/.X11-unix/X${DISPLAY#:}" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
-  [ -S "/tmp/.X11-unix/X${DISPLAY#:}" ] || { echo "wine-env: Xvfb did not start on $DISPLAY" >&2; return 1; }
+  local attempt n=90 i pid
+  for attempt in 1 2 3; do
+    if [ -n "${WTE_DISPLAY:-}" ] && [ "$attempt" = 1 ]; then
+      DISPLAY="$WTE_DISPLAY"
+    else
+      DISPLAY=$(wte_free_display "$n")
+    fi
+    export DISPLAY
+    n=$(( ${DISPLAY#:} + 1 ))
+    Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    pid=$!
+    echo "$pid" > "$WTE_STATE/xvfb.pid"
+    i=0
+    until xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 || ! kill -0 "$pid" 2>/dev/null || [ $i -ge 200 ]; do
+      sleep 0.05; i=$((i + 1))
+    done
+    # Our server must be the one answering: alive, and the answer must come from it.
+    if kill -0 "$pid" 2>/dev/null && xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+      WTE_DISPLAY="$DISPLAY"
+      return 0
+    fi
+    echo "wine-env: Xvfb did not come up on $DISPLAY (attempt $attempt)" >&2
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -f "$WTE_STATE/xvfb.pid"
+  done
+  return 1
+}
+
+# Prints what a failed start looked like, for the log of an unattended run.
+wte_report() {
+  echo "wine-env: Wine's desktop did not appear on DISPLAY=$DISPLAY (prefix $WINEPREFIX)" >&2
+  xdpyinfo -display "$DISPLAY" 2>&1 | head -n 5 >&2 || true
+  ps -eo pid,args | grep -E '[X]vfb|[w]ineserver|[e]xplorer|[h]old\.exe' >&2 || true
+  grep -a 'X11-unix' /proc/net/unix >&2 || true
+  WINEDEBUG=err+all timeout 20 "$WINE" "$WTE_STATE/hold.exe" --probe </dev/null 2>&1 | head -n 20 >&2 || true
 }
 
 wte_start() {
+  local attempt
+  for attempt in 1 2; do
+    wte_start_once && return 0
+    [ -z "${WTE_EXISTING_DISPLAY:-}" ] || return 1
+    # Start again from nothing, on the next free display.
+    wte_stop
+    WTE_DISPLAY=$(wte_free_display $(( ${DISPLAY#:} + 1 )))
+    echo "wine-env: starting again on $WTE_DISPLAY" >&2
+  done
+  return 1
+}
+
+wte_start_once() {
   mkdir -p "$WTE_STATE" "$WINEPREFIX"
   if [ -z "${WTE_EXISTING_DISPLAY:-}" ]; then wte_start_xvfb || return 1; fi
   local i
@@ -49,15 +104,21 @@ wte_start() {
   # Start the services now with all output on /dev/null: they inherit the first client's
   # stderr and would otherwise hold a test's output pipe open.
   "$WINE" wineboot </dev/null >/dev/null 2>&1
-  # A do-nothing process keeps the virtual desktop alive for the whole run.
+  # A do-nothing process keeps the virtual desktop alive for the whole run. With an
+  # argument it only asks for the desktop and ends (used to report a failed start).
   if [ ! -f "$WTE_STATE/hold.exe" ]; then
-    printf '#include <windows.h>\nint main(void){GetDesktopWindow();Sleep(INFINITE);return 0;}\n' |
+    printf '#include <windows.h>\nint main(int argc,char**argv){(void)argv;GetDesktopWindow();if(argc<2)Sleep(INFINITE);return 0;}\n' |
       x86_64-w64-mingw32-gcc-posix -x c -O1 -o "$WTE_STATE/hold.exe" - -luser32
   fi
   "$WINE" "$WTE_STATE/hold.exe" </dev/null >/dev/null 2>&1 &
   echo $! > "$WTE_STATE/hold.pid"
   i=0
   until xdotool search --name 'Wine desktop' >/dev/null 2>&1 || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done
+  if ! xdotool search --name 'Wine desktop' >/dev/null 2>&1; then
+    wte_report
+    return 1
+  fi
+  echo "wine-env: Wine's desktop is up on $DISPLAY" >&2
 }
 
 wte_stop() {
