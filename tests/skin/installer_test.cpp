@@ -207,14 +207,15 @@ BOOL CALLBACK AppendChildText(HWND child, LPARAM param) {
 }
 
 // Every text of a message box, one line per control. The box can be found before its
-// controls hold their texts, so this waits (bounded) for a text to appear.
-std::string TextsOf(HWND box) {
+// message is set (its icon control may already answer with bytes of its own), so this
+// waits, bounded, until the part the caller looks for appears.
+std::string TextsOf(HWND box, const char* awaited) {
     std::string texts;
     PumpUntil(
         [&] {
             texts.clear();
             EnumChildWindows(box, AppendChildText, reinterpret_cast<LPARAM>(&texts));
-            return texts.find_first_not_of('\n') != std::string::npos;
+            return texts.find(awaited) != std::string::npos;
         },
         5000);
     return texts;
@@ -360,7 +361,7 @@ TEST_F(InstallerTest, ALibraryWithoutSetAeroStopsTheProgramAfterTheSkinIsAttache
     ProgramRun run(folder);
     HWND box = run.WaitForMessageBox();
     ASSERT_NE(box, nullptr);
-    const std::string texts = TextsOf(box);
+    const std::string texts = TextsOf(box, "Veneer.dll");
     EXPECT_TRUE(Contains(texts, "Veneer.dll")) << texts;
     EXPECT_TRUE(Contains(texts, "Veneer_SetAero")) << texts;
     EXPECT_EQ(LogLines(folder.LogPath()), std::vector<std::string>{AttachLine()});
@@ -389,7 +390,7 @@ TEST_F(InstallerTest, AReadOnlyFolderWithoutALibraryStopsTheProgramAtStart) {
     ProgramRun run(folder);
     HWND box = run.WaitForMessageBox();
     ASSERT_NE(box, nullptr);
-    const std::string texts = TextsOf(box);
+    const std::string texts = TextsOf(box, "Veneer.dll");
     EXPECT_TRUE(Contains(texts, "Veneer.dll")) << texts;
     EXPECT_FALSE(Contains(texts, "Veneer_")) << texts;
     EXPECT_EQ(AttributesOf(folder.LibraryPath()), INVALID_FILE_ATTRIBUTES);
