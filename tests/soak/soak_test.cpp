@@ -300,10 +300,18 @@ public:
     void StartOne() {
         Target t;
         t.title = "soak target " + std::to_string(++started_);
-        t.process = std::make_unique<ChildProcess>(
-            "probe_target.exe", std::to_string(kChurnRect.left) + " " + std::to_string(kChurnRect.top) + " " +
-                                    std::to_string(kChurnRect.right - kChurnRect.left) + " " +
-                                    std::to_string(kChurnRect.bottom - kChurnRect.top) + " \"" + t.title + "\"");
+        const std::string arguments =
+            std::to_string(kChurnRect.left) + " " + std::to_string(kChurnRect.top) + " " +
+            std::to_string(kChurnRect.right - kChurnRect.left) + " " +
+            std::to_string(kChurnRect.bottom - kChurnRect.top) + " \"" + t.title + "\"";
+        // Under load Wine now and then refuses a process start outright; that is the
+        // harness's trouble, not the program's, so one refused start is tried again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            t.process = std::make_unique<ChildProcess>("probe_target.exe", arguments);
+            if (t.process->started()) break;
+            std::printf("soak: starting %s failed (error %lu)\n", t.title.c_str(), t.process->startError());
+            Sleep(200);
+        }
         if (!t.process->started()) {
             ++failedToStart_;
             return;

@@ -118,6 +118,7 @@ ChildProcess::ChildProcess(const std::string& exeName, const std::string& argume
     si.cb = sizeof(si);
     if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                         &info_)) {
+        startError_ = GetLastError();
         info_ = PROCESS_INFORMATION{};
     }
 }

@@ -61,6 +61,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return info_.hProcess != nullptr; }
+    // GetLastError of a start that failed; 0 after a start that worked.
+    DWORD startError() const { return startError_; }
     DWORD pid() const { return info_.dwProcessId; }
     HANDLE process() const { return info_.hProcess; }
     // Waits for the process to end; its exit code, or STILL_ACTIVE after the time-out.
@@ -68,6 +70,7 @@ public:
 
 private:
     PROCESS_INFORMATION info_{};
+    DWORD startError_ = 0;
 };
 
 // Finds a top-level window by class and title, waiting for it to appear.
