@@ -43,9 +43,11 @@ LONGLONG DeadlineAfter(int milliseconds) {
     return CounterNow() + milliseconds / 1000 * f + milliseconds % 1000 * f / 1000;
 }
 
-void DispatchPendingMessages() {
+void DispatchPendingMessages(LONGLONG deadline) {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
+    // The deadline is checked between messages: a queue that never runs dry (capture
+    // ticks that take as long as their period) must not hold the keys down for good.
+    while (CounterNow() < deadline && PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
         if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
             // A quit posted by a message sent to us between the look and the take: put it
             // back for the caller's loop.
@@ -63,7 +65,7 @@ void DispatchUntilDeadline(LONGLONG deadline) {
         const DWORD woke = MsgWaitForMultipleObjects(0, nullptr, FALSE, left, kWakeMask);
         if (woke == WAIT_TIMEOUT) continue;
         if (woke == WAIT_FAILED) Sleep(1);  // never spin, even if the wait itself stops working
-        DispatchPendingMessages();
+        DispatchPendingMessages(deadline);
     }
 }
 
@@ -72,7 +74,7 @@ void WaitForTimerOrDeadline(HANDLE timer, LONGLONG deadline) {
         for (;;) {
             const DWORD woke = MsgWaitForMultipleObjects(1, &timer, FALSE, INFINITE, kWakeMask);
             if (woke != WAIT_OBJECT_0 + 1) break;  // the timer fired, or the wait failed
-            DispatchPendingMessages();
+            DispatchPendingMessages(deadline);
         }
     }
     // Also after the timer has fired: a system timer may fire a fraction of a clock tick

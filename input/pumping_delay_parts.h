@@ -16,5 +16,6 @@ void WaitForTimerOrDeadline(HANDLE timer, LONGLONG deadline);
 void DispatchUntilDeadline(LONGLONG deadline);
 
 // Takes the waiting messages one at a time and dispatches them through
-// DispatchLoopMessage; stops at an empty queue or at a WM_QUIT, which stays queued.
-void DispatchPendingMessages();
+// DispatchLoopMessage; stops at an empty queue, at a WM_QUIT, which stays queued, or
+// once the performance counter has reached the deadline.
+void DispatchPendingMessages(LONGLONG deadline);

@@ -179,6 +179,26 @@ TEST_P(DelayTest, ThePreDispatchFunctionSeesWhatItDispatchesAndCanConsumeIt) {
     EXPECT_EQ(window.Messages(), (std::vector<UINT>{WM_APP, WM_APP + 2}));
 }
 
+// Re-posts every WM_APP it is shown, so that the queue never runs dry.
+bool RepostEveryMessage(MSG& msg) {
+    if (msg.message == WM_APP) {
+        PostMessageA(msg.hwnd, WM_APP, 0, 0);
+        Sleep(1);
+    }
+    return false;
+}
+
+TEST_P(DelayTest, AQueueThatNeverRunsDryCannotHoldItPastItsEnd) {
+    LoggingWindow window;
+    InstallPreDispatch(RepostEveryMessage);
+    PostMessageA(window.hwnd(), WM_APP, 0, 0);
+    const double took = Hold(path(), kHoldMs);
+    InstallPreDispatch(nullptr);
+    EXPECT_GE(took, kHoldMs);
+    EXPECT_LT(took, kHoldMs + 500) << "the hold ran on while messages kept coming";
+    EXPECT_GE(window.log().size(), 10u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, DelayTest,
                          ::testing::Values(PathCase{"Timer", Path::kTimer}, PathCase{"NoTimer", Path::kNoTimer},
                                            PathCase{"FailedWait", Path::kFailedWait}),
@@ -198,6 +218,7 @@ TEST(PumpingDelay, ANonPositiveLengthReturnsAtOnceAndDispatchesNothing) {
 
 int g_quitsToPost = 0;
 
+
 // Posts a quit while PeekMessageA looks at the queue without taking anything, so that
 // the quit arrives between the delay's look at a timer tick and its GetMessageA.
 LRESULT CALLBACK PostQuitWhileLooking(int code, WPARAM removal, LPARAM lParam) {
@@ -216,7 +237,7 @@ TEST(DispatchPendingMessages, AQuitThatArrivesBetweenTheLookAndTheTakeIsPutBack)
     g_quitsToPost = 1;
     HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, PostQuitWhileLooking, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
-    DispatchPendingMessages();
+    DispatchPendingMessages(DeadlineAfter(1000));
     UnhookWindowsHookEx(hook);
     KillTimer(window.hwnd(), 1);
     EXPECT_EQ(g_quitsToPost, 0) << "the hook never ran";
