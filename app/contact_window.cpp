@@ -15,7 +15,7 @@ constexpr int kContactWindowHeight = 81;
 constexpr DWORD kContactWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 constexpr ControlRow kContactWindowRows[] = {
-    {"标签1", ControlKind::WrappingLabel, 0, 0, 224, 56, "即时通讯：20481357\r\n\r\n邮箱：varnholt@example.com",
+    {"标签1", ControlKind::WrappingLabel, 0, 0, 224, 56, "20481357\r\n\r\nvarnholt@example.com",
      RGB(255, 128, 0), FontKind::F14},
 };
 

@@ -51,7 +51,7 @@ struct Observed {
     HWND focusAfter = nullptr;
 };
 
-void Observe(Observed& seen, HWND handleBox) {
+void Observe(Observed& seen, HWND handleBox, HWND button) {
     if (!WaitFor([] { return ContactWindow() != nullptr; }, 3000)) return;
     seen.contact = ContactWindow();
     WaitFor([&] { return GetForegroundWindow() == seen.contact; }, 1000);
@@ -59,7 +59,7 @@ void Observe(Observed& seen, HWND handleBox) {
     seen.caption = TextOf(seen.contact);
     seen.label = TextOf(GetDlgItem(seen.contact, kFirstControlId));
     seen.owner = GetWindow(seen.contact, GW_OWNER);
-    seen.mainDisabled = !IsWindowEnabled(MainWindow());
+    seen.mainDisabled = WaitFor([] { return !IsWindowEnabled(MainWindow()); }, 1000);
     seen.contactActive = GetForegroundWindow() == seen.contact;
 
     // Capture goes on: the start hotkey's message reaches the main window through the
@@ -82,7 +82,7 @@ void Observe(Observed& seen, HWND handleBox) {
     WaitFor([] { return ContactWindow() == nullptr; }, 2000);
     seen.mainEnabledAfter = IsWindowEnabled(MainWindow()) != FALSE;
     seen.mainActiveAfter = WaitFor([] { return GetForegroundWindow() == MainWindow(); }, 1000);
-    WaitFor([] { return FocusOfThread(MainWindow()) == MainWindowControl("按钮1"); }, 1000);
+    WaitFor([&] { return FocusOfThread(MainWindow()) == button; }, 1000);
     seen.focusAfter = FocusOfThread(MainWindow());
 }
 
@@ -92,7 +92,7 @@ TEST(ContactWindow, OpensModalCentredAndOwnedAndEscClosesIt) {
     PumpProgram(50);
     HWND button = MainWindowControl("按钮1");
     Observed seen;
-    std::thread observer(Observe, std::ref(seen), MainWindowControl("句柄编辑框"));
+    std::thread observer(Observe, std::ref(seen), MainWindowControl("句柄编辑框"), button);
     // Returns once the contact window has been closed.
     SendMessageA(button, BM_CLICK, 0, 0);
     observer.join();
@@ -104,7 +104,7 @@ TEST(ContactWindow, OpensModalCentredAndOwnedAndEscClosesIt) {
     EXPECT_EQ(seen.rect.right - seen.rect.left, 230);
     EXPECT_EQ(seen.rect.bottom - seen.rect.top, 81);
     EXPECT_EQ(seen.caption, "联系方式！");
-    EXPECT_EQ(seen.label, "即时通讯：20481357\r\n\r\n邮箱：varnholt@example.com");
+    EXPECT_EQ(seen.label, "20481357\r\n\r\nvarnholt@example.com");
     EXPECT_EQ(seen.owner, OwnerWindow());
     EXPECT_TRUE(seen.mainDisabled);
     EXPECT_TRUE(seen.contactActive);
