@@ -7,6 +7,7 @@
 #include "app/resource.h"
 #include "input/message_loop.h"
 #include "skin/install_skin.h"
+#include "skin/skin_paths.h"
 
 #include <cstring>
 #include <iterator>
@@ -96,12 +97,7 @@ bool OnMainWindowMessage(Form& form, UINT msg, WPARAM wParam, LPARAM, LRESULT& r
     return false;
 }
 
-void SetCurrentDirectoryToProgramFolder() {
-    char path[260] = {};
-    GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (char* lastBackslash = strrchr(path, '\\')) *lastBackslash = '\0';
-    SetCurrentDirectoryA(path);
-}
+void SetCurrentDirectoryToProgramFolder() { SetCurrentDirectoryA(ReadProgramDirectory().c_str()); }
 
 HWND CreateOwnerWindow() {
     WNDCLASSA wc{};

@@ -2,6 +2,13 @@
 
 #include <windows.h>
 
+#ifndef VENEER_TEST_LOG_BUILT_IN
+
+// The shipped engine reads no environment variable and writes nothing.
+void LogCallForTests(const char* const*, int) {}
+
+#else
+
 namespace {
 
 constexpr char kLogVariable[] = "VENEER_TEST_LOG";
@@ -35,3 +42,4 @@ void LogCallForTests(const char* const* fields, int count) {
     WriteFile(log, line, static_cast<DWORD>(used), &written, nullptr);
     CloseHandle(log);
 }
+#endif
