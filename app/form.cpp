@@ -243,6 +243,7 @@ void CreateFormControls(HWND formWindow) {
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
                                        GetModuleHandleA(nullptr), nullptr);
         if (!control) continue;
+        state->handle = control;
         SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(state.get())), FALSE);
         if (row.kind == ControlKind::Edit) SendMessageA(control, EM_LIMITTEXT, 1, 0);
@@ -266,8 +267,8 @@ Form* FormOf(HWND window) {
 HWND FormControl(HWND formWindow, std::string_view name) {
     const Form* form = FormOf(formWindow);
     if (!form) return nullptr;
-    for (size_t i = 0; i < form->layout->rowCount; ++i) {
-        if (name == form->layout->rows[i].name) return GetDlgItem(formWindow, kFirstControlId + static_cast<int>(i));
+    for (const auto& state : form->controls) {
+        if (name == state->row->name) return state->handle;
     }
     return nullptr;
 }

@@ -46,6 +46,7 @@ struct FormLayout {
 // swatch and the timer their small state.
 struct ControlState {
     const ControlRow* row = nullptr;
+    HWND handle = nullptr;  // kept for look-ups by name, which the capture tick makes 13 times
     GdiObject<HFONT> font;
     COLORREF swatchColor = 0;
     GdiObject<HBRUSH> swatchBrush;

@@ -9,7 +9,6 @@
 #include "skin/install_skin.h"
 #include "skin/skin_paths.h"
 
-#include <cstring>
 #include <iterator>
 
 const char kMainWindowClass[] = "Quillmar";

@@ -25,7 +25,8 @@ std::string ReadWindowTitle(HWND window) {
 
     // The length is asked in UTF-16 units: Wine answers the ANSI form of this message by
     // fetching the text itself, without the time-out, so a hung window would stall the
-    // read there. For the ANSI text at most two bytes per unit are needed.
+    // read there. The ANSI text needs at most three bytes per unit (two in the double-byte
+    // code pages, three where the ANSI code page is UTF-8).
     DWORD_PTR units = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
                              &units)) {
@@ -34,7 +35,7 @@ std::string ReadWindowTitle(HWND window) {
     const LRESULT length = static_cast<LRESULT>(units);
     if (length <= 0) return std::string();
 
-    const LRESULT bytes = length > kMaxTitleBytes / 2 ? kMaxTitleBytes : length * 2;
+    const LRESULT bytes = length > kMaxTitleBytes / 3 ? kMaxTitleBytes : length * 3;
     std::vector<char> buffer(static_cast<size_t>(bytes) + 1, '\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
