@@ -12,7 +12,7 @@ constexpr DWORD kAttributeBorderColor = 34;
 constexpr DWORD kAttributeCaptionColor = 35;
 constexpr DWORD kAttributeTextColor = 36;
 constexpr DWORD kAttributeSystemBackdrop = 38;
-constexpr DWORD kBackdropAuto = 0;         // the system's default
+constexpr DWORD kBackdropNone = 1;         // no backdrop material
 constexpr DWORD kBackdropTranslucent = 3;  // the blurred, see-through backdrop of transient windows
 
 // Everything here has constant initial values, so the engine needs no start-up code of
@@ -59,7 +59,7 @@ void ApplyLook(HWND window) {
     }
     if (g_state.backdropChosen) {
         SetDwordAttribute(window, kAttributeSystemBackdrop,
-                          g_state.backdropOn ? kBackdropTranslucent : kBackdropAuto);
+                          g_state.backdropOn ? kBackdropTranslucent : kBackdropNone);
     }
 }
 
