@@ -198,4 +198,22 @@ TEST(CopyButtons, AnEmptyBoxTakesTheFocusAndCopiesNothing) {
     EXPECT_EQ(GetFocus(), box);
 }
 
+// A second Copy clicked while the first one holds its keys runs whole inside that hold:
+// its box ends with the focus and its text is what the clipboard keeps.
+TEST(CopyButtons, ASecondCopyInsideTheHoldCompletesBeforeTheFirst) {
+    StopCapture();
+    SetForegroundWindow(MainWindow());
+    PutOnClipboard("before");
+    SetWindowTextA(Control("句柄编辑框"), "111");
+    HWND inner = Control("类名编辑框");
+    SetWindowTextA(inner, "Inner.Class");
+    PostMessageA(Control("类名按钮"), BM_CLICK, 0, 0);  // taken inside the first hold
+    SendMessageA(Control("句柄按钮"), BM_CLICK, 0, 0);
+    // The first Copy has returned: the second has run whole inside it.
+    EXPECT_EQ(GetFocus(), inner) << "the second Copy had not run when the first one ended";
+    PumpProgram(50);
+    EXPECT_EQ(ClipboardText(), "Inner.Class");
+    EXPECT_EQ(GetFocus(), inner);
+}
+
 }  // namespace
