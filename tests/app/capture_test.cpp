@@ -18,9 +18,11 @@ HWND Timer() { return MainWindowControl("时钟1"); }
 
 std::string Box(const char* name) { return TextOf(MainWindowControl(name)); }
 
-// Ends capture and empties the boxes a test watches, whatever an earlier test left.
+// Ends capture and empties the boxes a test watches, whatever an earlier test left. A tick
+// already queued when the timer stops may still land, so it is let through first.
 void StopCaptureAndClear() {
     OnCaptureHotkey(StopHotkeyId);
+    PumpProgram(40);
     for (const char* name : {"句柄编辑框", "X编辑框", "Y编辑框"}) SetWindowTextA(MainWindowControl(name), "");
 }
 
@@ -70,13 +72,35 @@ TEST(CaptureTimer, ThePeriodRules) {
     EXPECT_EQ(TimerPeriod(timer), 0);
     OnCaptureHotkey(StopHotkeyId);
     EXPECT_EQ(TimerPeriod(timer), 0);
+
+    // A negative period stops a running timer as 0 does: no tick follows.
+    OnCaptureHotkey(StartHotkeyId);
+    EXPECT_TRUE(PumpProgramUntil([] { return !Box("句柄编辑框").empty(); }, 1000));
+    SetTimerPeriod(timer, -5);
+    EXPECT_EQ(TimerPeriod(timer), 0);
+    PumpProgram(40);  // a tick already queued may still land
+    SetWindowTextA(MainWindowControl("句柄编辑框"), "");
+    PumpProgram(300);
+    EXPECT_EQ(Box("句柄编辑框"), "") << "a tick after a negative period";
 }
 
 TEST(CaptureTimer, TheFirstTickComesOnePeriodAfterTheStart) {
     StopCaptureAndClear();
+    // Times on the high-resolution clock: GetTickCount moves in 16 ms steps under Wine.
+    double shownAt = 0;
+    const auto readingShown = [&shownAt] {
+        if (shownAt == 0 && !Box("句柄编辑框").empty()) shownAt = testing_support::NowMs();
+        return shownAt != 0;
+    };
+    const double start = testing_support::NowMs();
     OnCaptureHotkey(StartHotkeyId);
-    EXPECT_EQ(Box("句柄编辑框"), "") << "no tick at the key press itself";
-    EXPECT_TRUE(PumpProgramUntil([] { return !Box("句柄编辑框").empty(); }, 1000));
+    // Handling the messages of the first few ms brings no reading: a tick run at the start,
+    // also one run through a message posted then, would show here.
+    EXPECT_FALSE(PumpProgramUntil(readingShown, 8)) << "a reading " << shownAt - start << " ms after the start";
+    EXPECT_TRUE(PumpProgramUntil(readingShown, 1000));
+    // The first tick comes one 20 ms period after the start; a little is allowed for the
+    // clocks.
+    EXPECT_GE(shownAt - start, 15.0);
     StopCaptureAndClear();
 }
 
