@@ -1,6 +1,7 @@
 // A second process for the tests: shows one top-level window of class
 // "VarnholtProbeTarget" and pumps messages until it is closed or its time is up.
-//   probe_target X Y W H TITLE
+//   probe_target X Y W H TITLE [RRGGBB]
+// The window is filled with the colour given in hex, white without one.
 // A posted WM_APP makes its thread stop answering for wParam milliseconds.
 #include <windows.h>
 
@@ -29,7 +30,12 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = ProbeTargetProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    if (argc > 6) {
+        const unsigned long rgb = std::strtoul(argv[6], nullptr, 16);
+        wc.hbrBackground = CreateSolidBrush(RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF));
+    } else {
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    }
     wc.lpszClassName = "VarnholtProbeTarget";
     RegisterClassA(&wc);
     HWND w = CreateWindowExA(0, wc.lpszClassName, argv[5], WS_POPUP | WS_VISIBLE, std::atoi(argv[1]),
