@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 
+#include "app/main_window.h"
 #include "input/message_loop.h"
 #include "support/test_windows.h"
 
@@ -55,6 +56,15 @@ std::string TextOf(HWND window) {
                         1000, &copied);
     buffer.back() = '\0';
     return buffer.data();
+}
+
+HWND ControlOf(HWND mainWindow, const char* name) {
+    for (size_t i = 0; i < kMainWindowLayout.rowCount; ++i) {
+        if (std::string(kMainWindowLayout.rows[i].name) == name) {
+            return GetDlgItem(mainWindow, kFirstControlId + static_cast<int>(i));
+        }
+    }
+    return nullptr;
 }
 
 RECT ClientPlaceOf(HWND child) {

@@ -30,6 +30,10 @@ void PressAltChord(BYTE key);
 // The text of a window, also of another process's window (bounded send).
 std::string TextOf(HWND window);
 
+// A control of the program's main window by its layout name, found by its control id, so
+// also in a copy of the program running as a process of its own; nullptr for an unknown name.
+HWND ControlOf(HWND mainWindow, const char* name);
+
 // The place of a child window in its parent's client coordinates, and its size.
 RECT ClientPlaceOf(HWND child);
 

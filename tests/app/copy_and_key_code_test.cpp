@@ -3,12 +3,15 @@
 #include "app/capture.h"
 #include "app/form.h"
 #include "app/main_window.h"
+#include "support/test_windows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace app_testing;
+using testing_support::PutClipboardText;
+using testing_support::ReadClipboardText;
 
 namespace {
 
@@ -123,30 +126,6 @@ TEST(KeyCodeBox, AltF1InTheBoxShowsTheAltKeyAndStartsCapture) {
     StopCapture();
 }
 
-// What the clipboard holds as text; "(none)" when it holds no text.
-std::string ClipboardText() {
-    std::string text = "(none)";
-    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-void PutOnClipboard(const std::string& text) {
-    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
-    EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-    GlobalUnlock(memory);
-    SetClipboardData(CF_TEXT, memory);
-    CloseClipboard();
-}
-
 std::pair<DWORD, DWORD> SelectionOf(HWND box) {
     DWORD start = 0, end = 0;
     SendMessageA(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -168,12 +147,12 @@ TEST(CopyButtons, EachLeavesTheWholeTextOfItsBoxOnTheClipboard) {
     };
     for (const auto& c : cases) {
         SetForegroundWindow(MainWindow());
-        PutOnClipboard("before");
+        ASSERT_TRUE(PutClipboardText("before"));
         HWND box = Control(c.box);
         SetWindowTextA(box, c.text);
         SendMessageA(Control(c.button), BM_CLICK, 0, 0);
         PumpProgram(50);
-        EXPECT_EQ(ClipboardText(), c.text) << c.button;
+        EXPECT_EQ(ReadClipboardText(), c.text) << c.button;
         EXPECT_EQ(GetFocus(), box) << c.button;
         // The whole text is selected. Wine's edit control counts the selection in
         // characters, where a GBK text has fewer characters than bytes.
@@ -189,12 +168,12 @@ TEST(CopyButtons, EachLeavesTheWholeTextOfItsBoxOnTheClipboard) {
 TEST(CopyButtons, AnEmptyBoxTakesTheFocusAndCopiesNothing) {
     StopCapture();
     SetForegroundWindow(MainWindow());
-    PutOnClipboard("kept");
+    ASSERT_TRUE(PutClipboardText("kept"));
     HWND box = Control("标题编辑框");
     SetWindowTextA(box, "");
     SendMessageA(Control("标题按钮"), BM_CLICK, 0, 0);
     PumpProgram(50);
-    EXPECT_EQ(ClipboardText(), "kept");
+    EXPECT_EQ(ReadClipboardText(), "kept");
     EXPECT_EQ(GetFocus(), box);
 }
 
@@ -203,7 +182,7 @@ TEST(CopyButtons, AnEmptyBoxTakesTheFocusAndCopiesNothing) {
 TEST(CopyButtons, ASecondCopyInsideTheHoldCompletesBeforeTheFirst) {
     StopCapture();
     SetForegroundWindow(MainWindow());
-    PutOnClipboard("before");
+    ASSERT_TRUE(PutClipboardText("before"));
     SetWindowTextA(Control("句柄编辑框"), "111");
     HWND inner = Control("类名编辑框");
     SetWindowTextA(inner, "Inner.Class");
@@ -212,7 +191,7 @@ TEST(CopyButtons, ASecondCopyInsideTheHoldCompletesBeforeTheFirst) {
     // The first Copy has returned: the second has run whole inside it.
     EXPECT_EQ(GetFocus(), inner) << "the second Copy had not run when the first one ended";
     PumpProgram(50);
-    EXPECT_EQ(ClipboardText(), "Inner.Class");
+    EXPECT_EQ(ReadClipboardText(), "Inner.Class");
     EXPECT_EQ(GetFocus(), inner);
 }
 

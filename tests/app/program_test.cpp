@@ -1,7 +1,6 @@
 // The built program started as a process of its own and driven from outside, with
 // injected input, the way a person uses it.
 #include "app/app_fixture.h"
-#include "app/main_window.h"
 #include "support/test_windows.h"
 
 #include <gtest/gtest.h>
@@ -10,21 +9,14 @@
 
 using namespace app_testing;
 using testing_support::ChildProcess;
+using testing_support::InjectAltChord;
+using testing_support::MiddleOf;
 using testing_support::MoveCursorTo;
 using testing_support::PumpFor;
+using testing_support::ReadClipboardText;
 using testing_support::WaitForWindow;
 
 namespace {
-
-// A control of the program's main window, found from outside by its control id.
-HWND ControlOf(HWND mainWindow, const char* name) {
-    for (size_t i = 0; i < kMainWindowLayout.rowCount; ++i) {
-        if (std::string(kMainWindowLayout.rows[i].name) == name) {
-            return GetDlgItem(mainWindow, kFirstControlId + static_cast<int>(i));
-        }
-    }
-    return nullptr;
-}
 
 class RunningProgram : public ::testing::Test {
 protected:
@@ -49,12 +41,7 @@ protected:
     // Alt+F1 in the order a person presses it; pressed again when no reading follows.
     bool StartCapture(const char* box, const std::string& expected) {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            keybd_event(VK_MENU, 0, 0, 0);
-            PumpFor(100);
-            keybd_event(VK_F1, 0, 0, 0);
-            keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
-            PumpFor(30);
-            keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+            InjectAltChord(VK_F1);
             if (testing_support::PumpUntil([&] { return TextOf(ControlOf(main_, box)) == expected; }, 1500)) {
                 return true;
             }
@@ -92,24 +79,10 @@ TEST_F(RunningProgram, CapturesAWindowOfAnotherProgramAndEndsWhileCapturing) {
     EXPECT_EQ(program_.WaitForExit(5000), 0u);
 }
 
-std::string ClipboardText() {
-    std::string text;
-    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
 // A real left click at the middle of a window.
 void ClickOn(HWND window) {
-    RECT r;
-    GetWindowRect(window, &r);
-    MoveCursorTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const POINT middle = MiddleOf(window);
+    MoveCursorTo(middle.x, middle.y);
     mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
 }
@@ -121,12 +94,7 @@ TEST_F(RunningProgram, ACopyClickCopiesTheFrozenReadingAndTheContactWindowOpensA
     ASSERT_TRUE(MoveCursorTo(1350, 650));
     ASSERT_TRUE(StartCapture("标题编辑框", "Reading to copy"));
     // Alt+F2 freezes the readings: moving off the target changes nothing any more.
-    keybd_event(VK_MENU, 0, 0, 0);
-    PumpFor(100);
-    keybd_event(VK_F2, 0, 0, 0);
-    keybd_event(VK_F2, 0, KEYEVENTF_KEYUP, 0);
-    PumpFor(30);
-    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    InjectAltChord(VK_F2);
     PumpFor(200);
     const std::string handle = TextOf(ControlOf(main_, "句柄编辑框"));
     // The program in front, as it is when a person has just pressed its hotkeys and turns to
@@ -134,8 +102,8 @@ TEST_F(RunningProgram, ACopyClickCopiesTheFrozenReadingAndTheContactWindowOpensA
     SetForegroundWindow(main_);
     ASSERT_TRUE(testing_support::PumpUntil([&] { return GetForegroundWindow() == main_; }, 1000));
     ClickOn(ControlOf(main_, "句柄按钮"));
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return ClipboardText() == handle; }, 2000))
-        << "clipboard: " << ClipboardText() << ", handle box: " << handle;
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return ReadClipboardText() == handle; }, 2000))
+        << "clipboard: " << ReadClipboardText() << ", handle box: " << handle;
     EXPECT_EQ(TextOf(ControlOf(main_, "标题编辑框")), "Reading to copy") << "capture should be stopped";
 
     ClickOn(ControlOf(main_, "按钮1"));

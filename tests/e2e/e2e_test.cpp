@@ -9,10 +9,14 @@
 
 using namespace e2e;
 using testing_support::ChildProcess;
+using testing_support::MiddleOf;
 using testing_support::MoveCursorTo;
 using testing_support::PumpFor;
 using testing_support::PumpUntil;
+using testing_support::PutClipboardText;
+using testing_support::ReadClipboardText;
 using testing_support::TestWindow;
+using testing_support::WaitForWindowOf;
 
 namespace {
 
@@ -176,7 +180,7 @@ TEST_F(ProgramFromOutside, ReadsTheWindowUnderTheCursor) {
 TEST_F(ProgramFromOutside, ACopyClickPutsTheFrozenReadingOnTheClipboard) {
     ProbeTarget target({1300, 600, 1540, 760}, "E2E copy target");
     ASSERT_NE(target.window(), nullptr);
-    ASSERT_TRUE(PutOnClipboard("before the copy"));
+    ASSERT_TRUE(PutClipboardText("before the copy"));
     ASSERT_TRUE(XdoMoveTo(MiddleOf(target.window())));
     ASSERT_TRUE(StartCapture(program_, Input::Injected));
     ASSERT_TRUE(WaitForText(program_.Control("标题编辑框"), "E2E copy target", 1500));
@@ -188,8 +192,8 @@ TEST_F(ProgramFromOutside, ACopyClickPutsTheFrozenReadingOnTheClipboard) {
     // and it can drop the Ctrl of the program's own Ctrl+C, so the box gets a plain "c".
     ASSERT_TRUE(program_.BringToFront());
     ASSERT_TRUE(XdoClickOn(program_.Control("标题按钮")));
-    EXPECT_TRUE(PumpUntil([&] { return ClipboardText() == "E2E copy target"; }, 2000))
-        << "clipboard: " << ClipboardText() << ", title box: " << program_.Text("标题编辑框");
+    EXPECT_TRUE(PumpUntil([&] { return ReadClipboardText() == "E2E copy target"; }, 2000))
+        << "clipboard: " << ReadClipboardText() << ", title box: " << program_.Text("标题编辑框");
     EXPECT_EQ(program_.Focus(), program_.Control("标题编辑框")) << "the focus stays in the copied box";
 }
 

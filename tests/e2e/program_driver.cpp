@@ -1,7 +1,6 @@
 #include "e2e/program_driver.h"
 
 #include "app/app_fixture.h"
-#include "app/form.h"
 #include "app/main_window.h"
 
 #include <string>
@@ -12,96 +11,15 @@ using testing_support::PumpUntil;
 namespace e2e {
 namespace {
 
-constexpr DWORD kShellTimeoutMs = 10000;
 constexpr DWORD kStartTimeoutMs = 15000;
 constexpr DWORD kCaptureTimeoutMs = 1500;
 
-std::string WindowsPathOf(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
-bool ReadSmallFile(const std::string& path, std::string& text) {
-    KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;
-    char buffer[64] = {};
-    DWORD got = 0;
-    ReadFile(file.get(), buffer, sizeof buffer - 1, &got, nullptr);
-    text.assign(buffer, got);
-    return true;
-}
-
-// Runs a Unix shell command line and waits for it to finish. Wine starts Unix programs
-// without a process handle, so the command reports its status through a file, which it
-// writes under another name first and renames, so that it is never read half written.
-bool RunShell(const std::string& command) {
-    static int serial = 0;
-    const std::string workDir = E2E_WORK_DIR;
-    CreateDirectoryA(WindowsPathOf(workDir).c_str(), nullptr);
-    const std::string marker = workDir + "/shell" + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++serial);
-    const std::string markerPath = WindowsPathOf(marker);
-    DeleteFileA(markerPath.c_str());
-    std::string line = "/bin/sh -c \"" + command + "; echo $? > " + marker + ".tmp; mv " + marker + ".tmp " + marker + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    std::string status;
-    PumpUntil([&] { return ReadSmallFile(markerPath, status); }, kShellTimeoutMs);
-    DeleteFileA(markerPath.c_str());
-    return status.rfind("0", 0) == 0;
-}
-
-bool CursorIsSteadyAt(POINT point) {
-    int steady = 0;
-    return PumpUntil(
-        [&] {
-            POINT p{};
-            GetCursorPos(&p);
-            steady = (p.x == point.x && p.y == point.y) ? steady + 1 : 0;
-            if (steady == 1) Sleep(20);
-            return steady >= 2;
-        },
-        1500);
-}
+// Runs a Unix shell command line in the work folder of this test program.
+bool RunShell(const std::string& command) { return testing_support::RunShell(command, E2E_WORK_DIR); }
 
 HANDLE TheJob() {
-    static const KernelHandle job = [] {
-        KernelHandle j(CreateJobObjectA(nullptr, nullptr));
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (j.valid()) SetInformationJobObject(j.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-        return j;
-    }();
+    static const KernelHandle job = testing_support::KillOnCloseJob();
     return job.get();
-}
-
-struct WindowSearch {
-    DWORD pid;
-    const char* className;
-    const char* title;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindowOfProcess(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char className[64] = {};
-    char title[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    GetWindowTextA(window, title, sizeof title);
-    if (pid == search->pid && lstrcmpA(className, search->className) == 0 && lstrcmpA(title, search->title) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 }  // namespace
@@ -109,10 +27,11 @@ BOOL CALLBACK MatchWindowOfProcess(HWND window, LPARAM param) {
 bool Xdo(const std::string& arguments) { return RunShell("xdotool " + arguments); }
 
 bool XdoMoveTo(POINT point) {
-    return Xdo("mousemove " + std::to_string(point.x) + " " + std::to_string(point.y)) && CursorIsSteadyAt(point);
+    return Xdo("mousemove " + std::to_string(point.x) + " " + std::to_string(point.y)) &&
+           testing_support::WaitForCursorAt(point.x, point.y);
 }
 
-bool XdoClickOn(HWND window) { return XdoMoveTo(MiddleOf(window)) && Xdo("click 1"); }
+bool XdoClickOn(HWND window) { return XdoMoveTo(testing_support::MiddleOf(window)) && Xdo("click 1"); }
 
 bool WaitForXFocus(HWND window) {
     // Wine keeps the X window of every top-level window in this window property.
@@ -136,12 +55,7 @@ void PressAltChord(Input input, BYTE key) {
         PumpFor(60);
         return;
     }
-    keybd_event(VK_MENU, 0, 0, 0);
-    PumpFor(100);
-    keybd_event(key, 0, 0, 0);
-    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
-    PumpFor(30);
-    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    testing_support::InjectAltChord(key);
     PumpFor(60);
 }
 
@@ -152,7 +66,7 @@ RunningCopy::RunningCopy() : process_("Varnholt.exe", "") {
     HWND found = nullptr;
     PumpUntil(
         [&] {
-            found = WaitForWindowOf(process_.pid(), kMainWindowClass, kMainWindowCaption, 0);
+            found = testing_support::TopLevelWindowOf(process_.pid(), kMainWindowClass, kMainWindowCaption);
             return found && IsWindowVisible(found);
         },
         kStartTimeoutMs);
@@ -163,14 +77,7 @@ RunningCopy::RunningCopy() : process_("Varnholt.exe", "") {
     }
 }
 
-HWND RunningCopy::Control(const char* name) const {
-    for (size_t i = 0; i < kMainWindowLayout.rowCount; ++i) {
-        if (std::string(kMainWindowLayout.rows[i].name) == name) {
-            return GetDlgItem(window_, kFirstControlId + static_cast<int>(i));
-        }
-    }
-    return nullptr;
-}
+HWND RunningCopy::Control(const char* name) const { return app_testing::ControlOf(window_, name); }
 
 std::string RunningCopy::Text(const char* name) const { return app_testing::TextOf(Control(name)); }
 
@@ -192,17 +99,6 @@ bool RunningCopy::BringToFront() const {
 
 void EndWithTheTestProgram(HANDLE process) { AssignProcessToJobObject(TheJob(), process); }
 
-HWND WaitForWindowOf(DWORD pid, const char* className, const char* title, DWORD timeoutMs) {
-    WindowSearch search{pid, className, title, nullptr};
-    PumpUntil(
-        [&] {
-            EnumWindows(MatchWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        timeoutMs);
-    return search.found;
-}
-
 bool WaitForText(HWND control, const std::string& expected, DWORD timeoutMs) {
     return PumpUntil([&] { return app_testing::TextOf(control) == expected; }, timeoutMs);
 }
@@ -210,46 +106,6 @@ bool WaitForText(HWND control, const std::string& expected, DWORD timeoutMs) {
 bool StartCapture(const RunningCopy& copy, Input input) {
     PressAltChord(input, VK_F1);
     return PumpUntil([&] { return !app_testing::TextOf(copy.Control("X编辑框")).empty(); }, kCaptureTimeoutMs);
-}
-
-POINT MiddleOf(HWND window) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-std::string ClipboardText() {
-    std::string text;
-    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-bool PutOnClipboard(const std::string& text) {
-    // SetClipboardData needs an owner window; the clipboard keeps the text after it is gone.
-    testing_support::TestWindow owner({{0, 0, 10, 10}, WS_POPUP});
-    bool opened = false;
-    for (int attempt = 0; attempt < 20 && !(opened = OpenClipboard(owner.hwnd())); ++attempt) Sleep(10);
-    if (!opened) return false;
-    EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    bool put = false;
-    if (memory) {
-        if (char* chars = static_cast<char*>(GlobalLock(memory))) {
-            lstrcpyA(chars, text.c_str());
-            GlobalUnlock(memory);
-            put = SetClipboardData(CF_TEXT, memory) != nullptr;
-        }
-        if (!put) GlobalFree(memory);
-    }
-    CloseClipboard();
-    return put;
 }
 
 }  // namespace e2e

@@ -96,21 +96,11 @@ private:
 // Puts a helper program in the job that ends it with the test program.
 void EndWithTheTestProgram(HANDLE process);
 
-// A top-level window of a process by class and title, waiting for it to appear.
-HWND WaitForWindowOf(DWORD pid, const char* className, const char* title, DWORD timeoutMs);
-
 // Waits until a control's text is the expected one; true when it was within the time.
 bool WaitForText(HWND control, const std::string& expected, DWORD timeoutMs);
 
 // Presses Alt+F1 once and waits for the copy's first reading (its X box, empty until
 // capture has run, shows a number).
 bool StartCapture(const RunningCopy& copy, Input input);
-
-// The middle of a window, in screen coordinates.
-POINT MiddleOf(HWND window);
-
-// The text on the clipboard, and a text put there by the test (owned by a window of its own).
-std::string ClipboardText();
-bool PutOnClipboard(const std::string& text);
 
 }  // namespace e2e

@@ -11,11 +11,11 @@
 
 using input_testing::FlushMessages;
 using input_testing::MakeForeground;
-using input_testing::PutClipboardText;
-using input_testing::ReadClipboardText;
 using input_testing::WaitForKeysUp;
 using testing_support::PumpFor;
 using testing_support::PumpUntil;
+using testing_support::PutClipboardText;
+using testing_support::ReadClipboardText;
 using testing_support::TestWindow;
 
 namespace {
@@ -117,7 +117,7 @@ TEST_F(BoxTest, FocusAndSelectAllOnAnEmptyBoxGivesItTheFocusAndAnEmptySelection)
 TEST_F(BoxTest, TheCopySequenceLeavesTheWholeTextOnTheClipboard) {
     for (const BoxCase& c : kBoxCases) {
         Prepare(c.text, c.before);
-        ASSERT_TRUE(PutClipboardText(host_.hwnd(), "before the copy"));
+        ASSERT_TRUE(PutClipboardText("before the copy", host_.hwnd()));
         FocusAndSelectAll(box_);
         SendKeyChord('C', VK_CONTROL);
         EXPECT_EQ(ReadClipboardText(), c.text);
@@ -132,7 +132,7 @@ TEST_F(BoxTest, TheCopySequenceLeavesTheWholeTextOnTheClipboard) {
 
 TEST_F(BoxTest, TheCopySequenceOnAnEmptyBoxLeavesTheClipboardAsItWas) {
     Prepare("", {0, 0});
-    ASSERT_TRUE(PutClipboardText(host_.hwnd(), "kept"));
+    ASSERT_TRUE(PutClipboardText("kept", host_.hwnd()));
     FocusAndSelectAll(box_);
     SendKeyChord('C', VK_CONTROL);
     WaitForKeysUp();

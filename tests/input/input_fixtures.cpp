@@ -3,7 +3,6 @@
 #include "support/test_windows.h"
 
 #include <cstdio>
-#include <cstring>
 
 using testing_support::NowMs;
 using testing_support::PumpFor;
@@ -182,35 +181,6 @@ DWORD WINAPI Poster::Run(void* param) {
 std::vector<double> Poster::PostTimes() {
     std::lock_guard<std::mutex> guard(lock_);
     return postTimes_;
-}
-
-bool PutClipboardText(HWND owner, const std::string& text) {
-    if (!OpenClipboard(owner)) return false;
-    EmptyClipboard();
-    bool done = false;
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-        if (void* bytes = GlobalLock(memory)) {
-            std::memcpy(bytes, text.c_str(), text.size() + 1);
-            GlobalUnlock(memory);
-            done = SetClipboardData(CF_TEXT, memory) != nullptr;
-        }
-        if (!done) GlobalFree(memory);
-    }
-    CloseClipboard();
-    return done;
-}
-
-std::string ReadClipboardText() {
-    std::string text = "<none>";
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-            text = bytes;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
 }
 
 bool MakeForeground(HWND window) {

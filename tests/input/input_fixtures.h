@@ -1,6 +1,6 @@
 // Recorders and message sources for the input tests: a low-level keyboard hook on a
-// thread of its own, a window that logs what reaches it, a thread that posts to it, and
-// the clipboard. Every wait here is bounded.
+// thread of its own, a window that logs what reaches it, and a thread that posts to it.
+// Every wait here is bounded.
 #pragma once
 
 #include <windows.h>
@@ -109,11 +109,6 @@ private:
     std::mutex lock_;
     std::vector<double> postTimes_;
 };
-
-// Puts text on the clipboard as CF_TEXT; true on success.
-bool PutClipboardText(HWND owner, const std::string& text);
-// The clipboard's CF_TEXT; "<none>" when it holds no text.
-std::string ReadClipboardText();
 
 // Brings the window to the foreground and waits until it is there.
 bool MakeForeground(HWND window);

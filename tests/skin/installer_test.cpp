@@ -15,6 +15,7 @@
 
 using namespace skin_testing;
 using testing_support::PumpUntil;
+using testing_support::TopLevelWindowOf;
 
 namespace {
 
@@ -35,25 +36,8 @@ bool CanOpenForWriting(const std::string& path) {
     return file.valid();
 }
 
-// Runs a Unix shell command line and waits (bounded) for it to finish. Wine starts Unix
-// programs without a process handle, so the command reports its status through a file.
-bool RunShell(const std::string& command) {
-    static int serial = 0;
-    const std::string marker = std::string(SKIN_WORK_DIR) + "/.shell" + std::to_string(++serial);
-    const std::string markerPath = WindowsPathOf(marker);
-    DeleteFileA(markerPath.c_str());
-    std::string line = "/bin/sh -c \"" + command + "; echo $? > " + marker + ".tmp; mv " + marker + ".tmp " + marker + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    std::string status;
-    PumpUntil([&] { return ReadWholeFile(markerPath, status); }, 10000);
-    DeleteFileA(markerPath.c_str());
-    return status.rfind("0", 0) == 0;
-}
+// Runs a Unix shell command line; its status file goes to the work area.
+bool RunShell(const std::string& command) { return testing_support::RunShell(command, SKIN_WORK_DIR); }
 
 // A fresh, empty folder of the work area holding a copy of the program under test. The
 // Unix side removes what an earlier run left, even files it made immutable.
@@ -94,31 +78,6 @@ public:
 private:
     const ProgramFolder& folder_;
 };
-
-struct WindowSearch {
-    DWORD pid;
-    const char* className;
-    HWND found;
-};
-
-BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM param) {
-    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char className[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (pid == search->pid && lstrcmpA(className, search->className) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND TopLevelWindowOf(DWORD pid, const char* className) {
-    WindowSearch search{pid, className, nullptr};
-    EnumWindows(CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 // One start of the program from its folder (also its current directory); ended with the
 // object if it still runs.

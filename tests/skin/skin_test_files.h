@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/test_windows.h"
+
 namespace skin_testing {
 
-// The Windows path of a file of the build tree. Wine shows the Unix root as drive Z:.
-std::string WindowsPathOf(const std::string& unixPath);
+// The Windows path of a file of the build tree (see testing_support::WindowsPathOf).
+using testing_support::WindowsPathOf;
 
 // A file's whole contents; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

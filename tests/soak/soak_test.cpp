@@ -4,8 +4,6 @@
 // second and keep refreshing its readings; at the end its GDI objects, USER objects, kernel
 // handles and memory must be where they were after the first seconds.
 #include "app/app_fixture.h"
-#include "app/form.h"
-#include "app/main_window.h"
 #include "common/raii.h"
 #include "support/test_windows.h"
 
@@ -23,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+using app_testing::ControlOf;
 using app_testing::TextOf;
 using testing_support::ChildProcess;
 using testing_support::MoveCursorTo;
@@ -376,30 +375,11 @@ private:
 
 // ---- The program, driven from outside ------------------------------------------------
 
-HWND ControlOf(HWND mainWindow, const char* name) {
-    for (size_t i = 0; i < kMainWindowLayout.rowCount; ++i) {
-        if (std::string(kMainWindowLayout.rows[i].name) == name) {
-            return GetDlgItem(mainWindow, kFirstControlId + static_cast<int>(i));
-        }
-    }
-    return nullptr;
-}
-
 // Empties an edit box of the program; the time it did so.
 double ClearBox(HWND box) {
     DWORD_PTR result = 0;
     SendMessageTimeoutA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""), SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &result);
     return NowMs();
-}
-
-// A job that ends its processes when its handle closes, so that a test program ended by
-// its watchdog or by ctest takes the programs it started with it.
-KernelHandle KillOnCloseJob() {
-    KernelHandle job(CreateJobObjectA(nullptr, nullptr));
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (job.valid()) SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
-    return job;
 }
 
 // Alt+F1 in the order a person presses it, again when no reading follows: under Wine the
@@ -408,12 +388,7 @@ bool StartCapture(HWND mainWindow) {
     HWND x = ControlOf(mainWindow, "X编辑框");
     const std::string expected = std::to_string(kCursorX);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        keybd_event(VK_MENU, 0, 0, 0);
-        PumpFor(100);
-        keybd_event(VK_F1, 0, 0, 0);
-        keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
-        PumpFor(30);
-        keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+        testing_support::InjectAltChord(VK_F1);
         if (testing_support::PumpUntil([&] { return TextOf(x) == expected; }, 1500)) return true;
     }
     return false;
@@ -456,7 +431,7 @@ TEST(ResourceCounts, SeeObjectsAndHandlesThatAProcessLeaks) {
 }
 
 TEST(Soak, CapturingOverWindowsThatComeAndGoStaysResponsiveAndHoldsItsResourcesFlat) {
-    const KernelHandle job = KillOnCloseJob();
+    const KernelHandle job = testing_support::KillOnCloseJob();
     ChildProcess program("Varnholt.exe", "");
     ASSERT_TRUE(program.started());
     AssignProcessToJobObject(job.get(), program.process());

@@ -1,5 +1,7 @@
 #include "support/test_windows.h"
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace testing_support {
@@ -79,6 +81,10 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 
 bool MoveCursorTo(int x, int y) {
     SetCursorPos(x, y);
+    return WaitForCursorAt(x, y);
+}
+
+bool WaitForCursorAt(int x, int y) {
     int steady = 0;
     return PumpUntil(
         [&] {
@@ -89,6 +95,58 @@ bool MoveCursorTo(int x, int y) {
             return steady >= 2;
         },
         1500);
+}
+
+POINT MiddleOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void InjectAltChord(BYTE key) {
+    keybd_event(VK_MENU, 0, 0, 0);
+    PumpFor(100);
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    PumpFor(30);
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+}
+
+std::string ReadClipboardText() {
+    std::string text;
+    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+bool PutClipboardText(const std::string& text, HWND owner) {
+    std::unique_ptr<TestWindow> ownWindow;
+    if (!owner) {
+        ownWindow = std::make_unique<TestWindow>(TestWindow::Options{{0, 0, 10, 10}, WS_POPUP});
+        owner = ownWindow->hwnd();
+    }
+    bool opened = false;
+    for (int attempt = 0; attempt < 20 && !(opened = OpenClipboard(owner)); ++attempt) Sleep(10);
+    if (!opened) return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    bool put = false;
+    if (memory) {
+        if (char* chars = static_cast<char*>(GlobalLock(memory))) {
+            std::memcpy(chars, text.c_str(), text.size() + 1);
+            GlobalUnlock(memory);
+            put = SetClipboardData(CF_TEXT, memory) != nullptr;
+        }
+        if (!put) GlobalFree(memory);
+    }
+    CloseClipboard();
+    return put;
 }
 
 double NowMs() {
@@ -145,6 +203,94 @@ HWND WaitForWindow(const char* className, const char* title, DWORD timeoutMs) {
     HWND found = nullptr;
     PumpUntil([&] { return (found = FindWindowA(className, title)) != nullptr; }, timeoutMs);
     return found;
+}
+
+namespace {
+
+struct WindowSearch {
+    DWORD pid;
+    const char* className;
+    const char* title;  // nullptr: any
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindowOfProcess(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char className[64] = {};
+    char title[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (search->title) GetWindowTextA(window, title, sizeof title);
+    if (pid == search->pid && lstrcmpA(className, search->className) == 0 &&
+        (!search->title || lstrcmpA(title, search->title) == 0)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool ReadSmallFile(const std::string& path, std::string& text) {
+    KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    char buffer[64] = {};
+    DWORD got = 0;
+    ReadFile(file.get(), buffer, sizeof buffer - 1, &got, nullptr);
+    text.assign(buffer, got);
+    return true;
+}
+
+}  // namespace
+
+HWND TopLevelWindowOf(DWORD pid, const char* className, const char* title) {
+    WindowSearch search{pid, className, title, nullptr};
+    EnumWindows(MatchWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForWindowOf(DWORD pid, const char* className, const char* title, DWORD timeoutMs) {
+    HWND found = nullptr;
+    PumpUntil([&] { return (found = TopLevelWindowOf(pid, className, title)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+KernelHandle KillOnCloseJob() {
+    KernelHandle job(CreateJobObjectA(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job.valid()) SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    return job;
+}
+
+std::string WindowsPathOf(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+// The command writes its status under another name first and renames it, so that the file
+// is never read half written.
+bool RunShell(const std::string& command, const std::string& unixWorkDir) {
+    static int serial = 0;
+    CreateDirectoryA(WindowsPathOf(unixWorkDir).c_str(), nullptr);
+    const std::string marker =
+        unixWorkDir + "/shell" + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++serial);
+    const std::string markerPath = WindowsPathOf(marker);
+    DeleteFileA(markerPath.c_str());
+    std::string line = "/bin/sh -c \"" + command + "; echo $? > " + marker + ".tmp; mv " + marker + ".tmp " + marker + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    std::string status;
+    PumpUntil([&] { return ReadSmallFile(markerPath, status); }, 10000);
+    DeleteFileA(markerPath.c_str());
+    return status.rfind("0", 0) == 0;
 }
 
 }  // namespace testing_support

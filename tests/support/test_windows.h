@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "common/raii.h"
+
 namespace testing_support {
 
 // A window of a plain test class that paints itself in one colour. Destroyed with the object.
@@ -46,6 +48,26 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs);
 // steadily (Wine can report the old position for a while after SetCursorPos).
 bool MoveCursorTo(int x, int y);
 
+// Waits until the system reports the cursor at a screen point steadily, after the pointer
+// was moved by other means (see MoveCursorTo).
+bool WaitForCursorAt(int x, int y);
+
+// The middle of a window's rectangle, in screen coordinates.
+POINT MiddleOf(HWND window);
+
+// Injects Alt+key with keybd_event in the order a person presses it: Alt down, a pause, the
+// key down and up, a short pause, Alt up, dispatching this thread's messages in the pauses.
+// (Alt released before the key would leave the focused window in menu mode.)
+void InjectAltChord(BYTE key);
+
+// The clipboard's CF_TEXT; "" when it holds no text.
+std::string ReadClipboardText();
+
+// Puts text on the clipboard as CF_TEXT; true on success. SetClipboardData needs an owner
+// window: without one given, a window of its own is made for the call (the clipboard keeps
+// the text after it is gone).
+bool PutClipboardText(const std::string& text, HWND owner = nullptr);
+
 // Milliseconds from a monotonic high-resolution clock.
 double NowMs();
 
@@ -75,5 +97,23 @@ private:
 
 // Finds a top-level window by class and title, waiting for it to appear.
 HWND WaitForWindow(const char* className, const char* title, DWORD timeoutMs);
+
+// A top-level window of a process by class and, unless nullptr, title; nullptr when none.
+HWND TopLevelWindowOf(DWORD pid, const char* className, const char* title = nullptr);
+
+// The same, waiting for it to appear.
+HWND WaitForWindowOf(DWORD pid, const char* className, const char* title, DWORD timeoutMs);
+
+// A job that ends its processes when its handle closes, so that a test program ended by
+// its watchdog or by ctest takes the programs it started with it.
+KernelHandle KillOnCloseJob();
+
+// The Windows path of a Unix path. Wine shows the Unix root as drive Z:.
+std::string WindowsPathOf(const std::string& unixPath);
+
+// Runs a Unix shell command line and waits (bounded) for it to finish; true when it ended
+// with status 0. Wine starts Unix programs without a process handle, so the command reports
+// its status through a file in the given Unix folder (made when missing).
+bool RunShell(const std::string& command, const std::string& unixWorkDir);
 
 }  // namespace testing_support
