@@ -79,12 +79,16 @@ TEST_F(RunningProgram, CapturesAWindowOfAnotherProgramAndEndsWhileCapturing) {
     EXPECT_EQ(program_.WaitForExit(5000), 0u);
 }
 
-// A real left click at the middle of a window.
+// A real left click at the middle of a window. The button events carry the place too:
+// under Wine a late pointer event can pull the cursor back to where it was a moment ago,
+// and a click without a place would land on the control clicked before.
 void ClickOn(HWND window) {
     const POINT middle = MiddleOf(window);
     MoveCursorTo(middle.x, middle.y);
-    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    const DWORD x = static_cast<DWORD>(MulDiv(middle.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1);
+    const DWORD y = static_cast<DWORD>(MulDiv(middle.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1);
+    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, x, y, 0, 0);
+    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, x, y, 0, 0);
 }
 
 TEST_F(RunningProgram, ACopyClickCopiesTheFrozenReadingAndTheContactWindowOpensAndCloses) {
@@ -101,6 +105,9 @@ TEST_F(RunningProgram, ACopyClickCopiesTheFrozenReadingAndTheContactWindowOpensA
     // it; the synthesised Ctrl+C goes to the active window.
     SetForegroundWindow(main_);
     ASSERT_TRUE(testing_support::PumpUntil([&] { return GetForegroundWindow() == main_; }, 1000));
+    // Under Wine an activation resets the key state to the X server's a moment later; that
+    // must not fall inside the Copy's synthesised Ctrl+C.
+    PumpFor(200);
     ClickOn(ControlOf(main_, "句柄按钮"));
     EXPECT_TRUE(testing_support::PumpUntil([&] { return ReadClipboardText() == handle; }, 2000))
         << "clipboard: " << ReadClipboardText() << ", handle box: " << handle;
