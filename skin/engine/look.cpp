@@ -63,16 +63,14 @@ void ApplyLook(HWND window) {
     }
 }
 
-// Sees every message sent to the hooked thread's windows: new windows get the look before
-// their own creation handler runs, and lose the mark as they go.
-LRESULT CALLBACK OnThreadWindowMessage(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION) {
-        const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (message->message == WM_CREATE) {
-            ApplyLook(message->hwnd);
-        } else if (message->message == WM_NCDESTROY) {
-            RemovePropA(message->hwnd, kLookProperty);
-        }
+// Sees the hooked thread's windows come and go: new windows get the look before their
+// own creation handler runs, and lose the mark as they go. A CBT hook runs only for such
+// events; a hook on every sent message would cost each of the thread's messages a call.
+LRESULT CALLBACK OnThreadWindowEvent(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        ApplyLook(reinterpret_cast<HWND>(wParam));
+    } else if (code == HCBT_DESTROYWND) {
+        RemovePropA(reinterpret_cast<HWND>(wParam), kLookProperty);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -81,7 +79,7 @@ void FollowThisThread() {
     const DWORD thread = GetCurrentThreadId();
     if (g_state.hook && g_state.hookedThread == thread) return;
     StopFollowingWindows();
-    g_state.hook = SetWindowsHookExA(WH_CALLWNDPROC, OnThreadWindowMessage, nullptr, thread);
+    g_state.hook = SetWindowsHookExA(WH_CBT, OnThreadWindowEvent, nullptr, thread);
     if (g_state.hook) g_state.hookedThread = thread;
 }
 
