@@ -39,26 +39,74 @@ bool CanOpenForWriting(const std::string& path) {
 // Runs a Unix shell command line; its status file goes to the work area.
 bool RunShell(const std::string& command) { return testing_support::RunShell(command, SKIN_WORK_DIR); }
 
-// A fresh, empty folder of the work area holding a copy of the program under test. The
-// Unix side removes what an earlier run left, even files it made immutable.
-class ProgramFolder {
+// A fresh, empty folder of the work area. The Unix side removes what an earlier run left,
+// even files it made immutable.
+class WorkFolder {
 public:
-    explicit ProgramFolder(const std::string& name) : unixPath_(std::string(SKIN_WORK_DIR) + "/" + name) {
-        path_ = WindowsPathOf(unixPath_);
+    explicit WorkFolder(const std::string& name)
+        : unixPath_(std::string(SKIN_WORK_DIR) + "/" + name), path_(WindowsPathOf(unixPath_)) {
         EXPECT_TRUE(RunShell("mkdir -p " + std::string(SKIN_WORK_DIR) + "; [ ! -e " + unixPath_ + " ] || chattr -R -i " +
                              unixPath_ + "; rm -rf " + unixPath_ + " && mkdir " + unixPath_));
-        EXPECT_TRUE(CopyFileA(kProgramExe.c_str(), ProgramPath().c_str(), FALSE)) << GetLastError();
     }
     const std::string& path() const { return path_; }
     const std::string& unixPath() const { return unixPath_; }
-    std::string ProgramPath() const { return path_ + "\\" + FileNameOf(kProgramExe); }
     std::string LibraryPath() const { return path_ + "\\Veneer.dll"; }
-    std::string LogPath() const { return path_ + ".log"; }
 
 private:
     std::string unixPath_;
     std::string path_;
 };
+
+// A work folder holding a copy of the program under test.
+class ProgramFolder : public WorkFolder {
+public:
+    explicit ProgramFolder(const std::string& name) : WorkFolder(name) {
+        EXPECT_TRUE(CopyFileA(kProgramExe.c_str(), ProgramPath().c_str(), FALSE)) << GetLastError();
+    }
+    std::string ProgramPath() const { return path() + "\\" + FileNameOf(kProgramExe); }
+    std::string LogPath() const { return path() + ".log"; }
+};
+
+std::string PathVariable() {
+    std::string value(32767, '\0');
+    value.resize(GetEnvironmentVariableA("PATH", &value[0], static_cast<DWORD>(value.size())));
+    return value;
+}
+
+// A folder put in front of PATH for the programs started while the object lives.
+class FolderOnPath {
+public:
+    explicit FolderOnPath(const std::string& folder) : previous_(PathVariable()) {
+        EXPECT_TRUE(SetEnvironmentVariableA("PATH", (folder + ";" + previous_).c_str()));
+    }
+    ~FolderOnPath() { SetEnvironmentVariableA("PATH", previous_.c_str()); }
+    FolderOnPath(const FolderOnPath&) = delete;
+    FolderOnPath& operator=(const FolderOnPath&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// A Veneer.dll that a started program's search by name would find outside its own folder,
+// in the system folders or on PATH (this test program's folder, which other tests write a
+// library into, is not on that search path); "" when there is none.
+std::string StrayEngineOnSearchPath() {
+    char folder[MAX_PATH];
+    std::string searched;
+    if (GetSystemDirectoryA(folder, MAX_PATH)) searched += std::string(folder) + ";";
+    if (GetWindowsDirectoryA(folder, MAX_PATH)) searched += std::string(folder) + ";";
+    searched += PathVariable();
+    char found[MAX_PATH] = {};
+    return SearchPathA(searched.c_str(), "Veneer.dll", nullptr, MAX_PATH, found, nullptr) ? found : "";
+}
+
+// Whether this process can take Alt plus the key as a hotkey (given back at once); false
+// while another program holds it.
+bool CanTakeAltKey(UINT key) {
+    if (!RegisterHotKey(nullptr, 1, MOD_ALT, key)) return false;
+    UnregisterHotKey(nullptr, 1);
+    return true;
+}
 
 // The folder and every file in it made immutable (chattr +i, which holds even for root),
 // so that nothing in it can be created, replaced or given other attributes; undone at the
@@ -156,6 +204,17 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
+// Start-up stopped by a fatal error of the engine, seen while its box is up: the main window
+// is made before the skin is installed but shown only after, and the hotkeys are registered
+// only after, so the window exists and is hidden, and Alt+F1 and Alt+F2 are still free.
+void ExpectStartUpStoppedBeforeTheHotkeysAndTheShow(const ProgramRun& run) {
+    HWND mainWindow = TopLevelWindowOf(run.pid(), kProgramWindowClass);
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_FALSE(IsWindowVisible(mainWindow));
+    EXPECT_TRUE(CanTakeAltKey(VK_F1)) << "the program holds Alt+F1";
+    EXPECT_TRUE(CanTakeAltKey(VK_F2)) << "the program holds Alt+F2";
+}
+
 BOOL CALLBACK AppendChildText(HWND child, LPARAM param) {
     char text[1024] = {};
     DWORD_PTR ignored = 0;
@@ -220,6 +279,8 @@ TEST_F(InstallerTest, FirstStartInAWritableFolderWritesBothFilesAndCallsTheEngin
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(SameText(run.LoadedEnginePath(), folder.LibraryPath())) << run.LoadedEnginePath();
     EXPECT_FALSE(run.ShowsMessageBox());
+    // Once started, the program holds its hotkeys (which the fatal-error tests see free).
+    EXPECT_FALSE(CanTakeAltKey(VK_F1));
     EXPECT_EQ(run.Close(window), 0u);
 
     const std::string library = WholeFile(folder.LibraryPath());
@@ -324,23 +385,13 @@ TEST_F(InstallerTest, ALibraryWithoutSetAeroStopsTheProgramAfterTheSkinIsAttache
     EXPECT_TRUE(Contains(texts, "Veneer.dll")) << texts;
     EXPECT_TRUE(Contains(texts, "Veneer_SetAero")) << texts;
     EXPECT_EQ(LogLines(folder.LogPath()), std::vector<std::string>{AttachLine()});
+    ExpectStartUpStoppedBeforeTheHotkeysAndTheShow(run);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(run.WaitForExit(), 0xFFFFFFFFu);
 }
 
 TEST_F(InstallerTest, AReadOnlyFolderWithoutALibraryStopsTheProgramAtStart) {
-    // No Veneer.dll where the program's search by name would find one: the system folders
-    // and PATH (its own folder is the one under test; this test program's folder, which
-    // other tests write a library into, is not on its search path).
-    char systemFolder[MAX_PATH];
-    std::string searched;
-    if (GetSystemDirectoryA(systemFolder, MAX_PATH)) searched += std::string(systemFolder) + ";";
-    if (GetWindowsDirectoryA(systemFolder, MAX_PATH)) searched += std::string(systemFolder) + ";";
-    std::string pathVariable(32767, '\0');
-    pathVariable.resize(GetEnvironmentVariableA("PATH", &pathVariable[0], static_cast<DWORD>(pathVariable.size())));
-    searched += pathVariable;
-    char found[MAX_PATH] = {};
-    ASSERT_EQ(SearchPathA(searched.c_str(), "Veneer.dll", nullptr, MAX_PATH, found, nullptr), 0u) << found;
+    ASSERT_EQ(StrayEngineOnSearchPath(), "");
     ProgramFolder folder("read_only_without_library");
     DeleteFileA(SkinFilePath().c_str());
     UseTestLog(folder.LogPath());
@@ -355,8 +406,31 @@ TEST_F(InstallerTest, AReadOnlyFolderWithoutALibraryStopsTheProgramAtStart) {
     EXPECT_EQ(AttributesOf(folder.LibraryPath()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(WholeFile(SkinFilePath()) == skinData_) << "the skin is written before the engine is needed";
     EXPECT_TRUE(LogLines(folder.LogPath()).empty());
+    ExpectStartUpStoppedBeforeTheHotkeysAndTheShow(run);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(run.WaitForExit(), 0xFFFFFFFFu);
+}
+
+TEST_F(InstallerTest, WhenTheFullPathFailsTheEngineIsLoadedByName) {
+    // The program's folder refuses the library and holds none, so loading it by full path
+    // fails; the only engine the search by name can find is the one put on PATH.
+    ASSERT_EQ(StrayEngineOnSearchPath(), "");
+    ProgramFolder folder("read_only_engine_by_name");
+    WorkFolder elsewhere("engine_on_path");
+    ASSERT_TRUE(CopyFileA(WindowsPathOf(SKIN_ENGINE_DLL).c_str(), elsewhere.LibraryPath().c_str(), FALSE));
+    UseTestLog(folder.LogPath());
+    {
+        ReadOnlyFolder readOnly(folder);
+        FolderOnPath onPath(elsewhere.path());
+        ProgramRun run(folder);
+        HWND window = run.WaitForMainWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(SameText(run.LoadedEnginePath(), elsewhere.LibraryPath())) << run.LoadedEnginePath();
+        EXPECT_FALSE(run.ShowsMessageBox());
+        EXPECT_EQ(run.Close(window), 0u);
+    }
+    EXPECT_EQ(AttributesOf(folder.LibraryPath()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(LogLines(folder.LogPath()), (std::vector<std::string>{AttachLine(), kSetAeroLine}));
 }
 
 }  // namespace
