@@ -74,4 +74,10 @@ void OnContactButtonClick(const ControlRow&) {
         DispatchLoopMessage(msg);
     }
     if (IsWindow(contact)) SendMessageA(contact, WM_CLOSE, 0, 0);
+    // The close handling has normally given the main window its state back already. A
+    // contact window destroyed some other way (a DestroyWindow from elsewhere) has not, and
+    // the main window must not stay disabled.
+    if (HWND mainNow = MainWindow(); mainNow && g_mainWindowWasEnabled && !IsWindowEnabled(mainNow)) {
+        EnableWindow(mainNow, TRUE);
+    }
 }

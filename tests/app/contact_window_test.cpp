@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -143,6 +145,92 @@ TEST(ContactWindow, ItsStylesAndIcon) {
     closer.join();
     EXPECT_NE(contact, nullptr);
     EXPECT_TRUE(IsWindowEnabled(MainWindow()));
+}
+
+// Clicks 按钮1 and, while the contact window is open, runs whileOpen on a second thread
+// with it. A window still open afterwards is closed the ordinary way, so that the click
+// returns. False when no contact window appeared.
+bool WithContactWindow(const std::function<void(HWND contact)>& whileOpen) {
+    bool opened = false;
+    std::thread observer([&] {
+        if (!WaitFor([] { return ContactWindow() != nullptr; }, 3000)) return;
+        opened = true;
+        HWND contact = ContactWindow();
+        whileOpen(contact);
+        if (IsWindow(contact)) PostMessageA(contact, WM_CLOSE, 0, 0);
+    });
+    SetForegroundWindow(MainWindow());
+    PumpProgram(50);
+    SendMessageA(MainWindowControl("按钮1"), BM_CLICK, 0, 0);
+    observer.join();
+    PumpProgram(50);
+    return opened;
+}
+
+TEST(ContactWindow, IsCentredAgainAtTheNextOpeningAfterAMove) {
+    OnCaptureHotkey(StopHotkeyId);
+    RECT moved{}, reopened{};
+    bool closedByEsc = false;
+    ASSERT_TRUE(WithContactWindow([&](HWND contact) {
+        WaitFor([&] { return GetForegroundWindow() == contact; }, 1000);
+        SetWindowPos(contact, nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetWindowRect(contact, &moved);
+        keybd_event(VK_ESCAPE, 0, 0, 0);
+        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+        closedByEsc = WaitFor([] { return ContactWindow() == nullptr; }, 2000);
+    }));
+    ASSERT_TRUE(WithContactWindow([&](HWND contact) { GetWindowRect(contact, &reopened); }));
+
+    EXPECT_EQ(moved.left, 100);
+    EXPECT_EQ(moved.top, 200);
+    EXPECT_TRUE(closedByEsc);
+    EXPECT_EQ(reopened.left, 845);
+    EXPECT_EQ(reopened.top, 499);
+    EXPECT_EQ(reopened.right - reopened.left, 230);
+    EXPECT_EQ(reopened.bottom - reopened.top, 81);
+}
+
+// Destroys the contact window on the GUI thread, once asked to and with the main window
+// disabled, bypassing its close handling, as a DestroyWindow from elsewhere would.
+std::atomic<bool> g_destroyAsked{false};
+bool g_destroyedWhileMainDisabled = false;
+
+void CALLBACK DestroyOpenContactWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND contact = ContactWindow();
+    if (!g_destroyAsked || !contact || IsWindowEnabled(MainWindow())) return;
+    KillTimer(nullptr, timer);
+    g_destroyedWhileMainDisabled = true;
+    DestroyWindow(contact);
+}
+
+TEST(ContactWindow, DestroyedWithoutClosingLeavesTheMainWindowEnabled) {
+    OnCaptureHotkey(StopHotkeyId);
+    g_destroyAsked = false;
+    g_destroyedWhileMainDisabled = false;
+    // A thread timer of this thread, dispatched by the contact window's loop.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DestroyOpenContactWindow);
+    ASSERT_NE(timer, 0u);
+    const bool opened = WithContactWindow([](HWND) {
+        g_destroyAsked = true;
+        WaitFor([] { return ContactWindow() == nullptr; }, 3000);
+    });
+    KillTimer(nullptr, timer);
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(g_destroyedWhileMainDisabled);
+    EXPECT_EQ(ContactWindow(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(MainWindow()));
+    if (!IsWindowEnabled(MainWindow())) EnableWindow(MainWindow(), TRUE);  // spares the later tests
+    // The program goes on: its main window is there, no quit is waiting, and it takes keys.
+    ASSERT_TRUE(IsWindow(MainWindow()));
+    MSG quit;
+    EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    SetForegroundWindow(MainWindow());
+    HWND box = MainWindowControl("编辑框1");
+    SetFocus(box);
+    SetWindowTextA(box, "");
+    PressKey('A');
+    EXPECT_EQ(TextOf(box), "65");
 }
 
 }  // namespace

@@ -30,12 +30,21 @@ void FocusKeyCodeBox() {
     PumpProgram(30);
 }
 
+bool NumLockOn() { return (GetKeyState(VK_NUMLOCK) & 1) != 0; }
+
+// Toggles NumLock (its key down and up) unless it is in the given state; true when it then is.
+bool SetNumLock(bool on) {
+    if (NumLockOn() != on) PressKey(VK_NUMLOCK);
+    return NumLockOn() == on;
+}
+
 struct KeyCase {
     const char* what;
     BYTE key;
     bool shift;
     bool ctrl;
     const char* shown;
+    bool numLock = false;  // with NumLock on the keypad also types its character
 };
 
 TEST(KeyCodeBox, ShowsTheCodeOfEveryKeyPressedInIt) {
@@ -54,16 +63,30 @@ TEST(KeyCodeBox, ShowsTheCodeOfEveryKeyPressedInIt) {
         {"keypad slash", VK_DIVIDE, false, false, "191"},
         {"keypad asterisk", VK_MULTIPLY, false, false, "106"},
         {"keypad plus", VK_ADD, false, false, "107"},
+        {"keypad 0 with NumLock on, whose digit is refused", VK_NUMPAD0, false, false, "48", true},
+        {"keypad 5 with NumLock on, whose digit is refused", VK_NUMPAD5, false, false, "53", true},
+        {"keypad point with NumLock on, whose point is refused", VK_DECIMAL, false, false, "190", true},
         {"Ctrl+Tab", VK_TAB, false, true, "9"},
         {"Shift+Esc", VK_ESCAPE, true, false, "27"},
     };
+    const bool numLockBefore = NumLockOn();
     for (const KeyCase& c : cases) {
         FocusKeyCodeBox();
+        EXPECT_TRUE(SetNumLock(c.numLock)) << c.what;
         SetWindowTextA(KeyCodeBox(), "");
         PressKey(c.key, c.shift, c.ctrl);
         EXPECT_EQ(TextOf(KeyCodeBox()), c.shown) << c.what;
         EXPECT_EQ(GetFocus(), KeyCodeBox()) << c.what;
     }
+    // With NumLock on the keypad does type its digit: another box, not limited by a code
+    // written before, keeps it.
+    HWND other = Control("标题编辑框");
+    SetFocus(other);
+    SetWindowTextA(other, "");
+    EXPECT_TRUE(SetNumLock(true));
+    PressKey(VK_NUMPAD5);
+    EXPECT_EQ(TextOf(other), "5");
+    EXPECT_TRUE(SetNumLock(numLockBefore));
 }
 
 // Shift, Ctrl and Alt pressed alone: the box shows the key's own code. Each is read while
