@@ -666,64 +666,63 @@ Column MeasureOver(HWND target, const RECT& rect, const char* title) {
     return c;
 }
 
-void PrintInProcess(const Column& own, const Column& other) {
-    const Stats none;
-    const auto row = [&](const char* label, Stats Column::*field) {
+// Rows of the two target columns (own window, another process) side by side; a column
+// that could not be measured prints zeros.
+struct TwoColumns {
+    const Column& own;
+    const Column& other;
+
+    void Heading(const char* heading) const {
+        PrintHeading(heading);
+        PrintColumnsHeader("own window", "another process");
+    }
+    void Row(const char* label, Stats Column::*field) const {
+        const Stats none;
         PrintRow(label, own.valid ? own.*field : none, other.valid ? &(other.*field) : &none);
-    };
-    const auto sumRow = [&](const char* label, double Column::*field) {
+    }
+    void Sum(const char* label, double Column::*field) const {
         std::printf("  %-*s %10.1f %10s %10.1f %10s\n", kLabelWidth, label, own.valid ? own.*field : 0.0, "",
                     other.valid ? other.*field : 0.0, "");
-    };
-    const char* ownHeader = "own window";
-    const char* otherHeader = "another process";
+    }
+};
+
+void PrintInProcess(const Column& own, const Column& other) {
+    const TwoColumns columns{own, other};
 
     char heading[160];
     std::snprintf(heading, sizeof(heading), "1. One capture tick, cursor over a target window (%d ticks each)",
                   kSamples);
-    PrintHeading(heading);
-    PrintColumnsHeader(ownHeader, otherHeader);
-    row("CaptureTick", &Column::tick);
-    row("repaint that follows a tick (not in the tick)", &Column::repaint);
+    columns.Heading(heading);
+    columns.Row("CaptureTick", &Column::tick);
+    columns.Row("repaint that follows a tick (not in the tick)", &Column::repaint);
 
-    PrintHeading("2. The parts of the tick, each on its own");
-    PrintColumnsHeader(ownHeader, otherHeader);
-    row("WindowUnderCursor, one call", &Column::underCursor1);
-    row("WindowUnderCursor x5 (as the tick calls it)", &Column::underCursor5);
-    row("ReadClassName", &Column::className);
-    row("ReadWindowTitle", &Column::title);
-    row("ReadCursorX + ReadCursorY", &Column::cursorXY);
-    row("ProcessNameOfWindow (with its process snapshot)", &Column::process);
-    row("ReadScreenColor (pixel read)", &Column::color);
-    row("ReadClientSize", &Column::clientSize);
-    row("13 control writes (10 edit boxes, 2 labels, swatch)", &Column::writes);
-    row("  of which: 13 control look-ups by name", &Column::lookups);
-    sumRow("sum of the parts' medians", &Column::partsSum);
+    columns.Heading("2. The parts of the tick, each on its own");
+    columns.Row("WindowUnderCursor, one call", &Column::underCursor1);
+    columns.Row("WindowUnderCursor x5 (as the tick calls it)", &Column::underCursor5);
+    columns.Row("ReadClassName", &Column::className);
+    columns.Row("ReadWindowTitle", &Column::title);
+    columns.Row("ReadCursorX + ReadCursorY", &Column::cursorXY);
+    columns.Row("ProcessNameOfWindow (with its process snapshot)", &Column::process);
+    columns.Row("ReadScreenColor (pixel read)", &Column::color);
+    columns.Row("ReadClientSize", &Column::clientSize);
+    columns.Row("13 control writes (10 edit boxes, 2 labels, swatch)", &Column::writes);
+    columns.Row("  of which: 13 control look-ups by name", &Column::lookups);
+    columns.Sum("sum of the parts' medians", &Column::partsSum);
 }
 
 void PrintBare(const Column& own, const Column& other) {
-    const Stats none;
-    const auto row = [&](const char* label, Stats Column::*field) {
-        PrintRow(label, own.valid ? own.*field : none, other.valid ? &(other.*field) : &none);
-    };
-    const auto sumRow = [&](const char* label, double Column::*field) {
-        std::printf("  %-*s %10.1f %10s %10.1f %10s\n", kLabelWidth, label, own.valid ? own.*field : 0.0, "",
-                    other.valid ? other.*field : 0.0, "");
-    };
-    const char* ownHeader = "own window";
-    const char* otherHeader = "another process";
+    const TwoColumns columns{own, other};
 
-    PrintHeading("4. The same system calls made bare, with no code of ours around them");
-    PrintColumnsHeader(ownHeader, otherHeader);
-    row("GetCursorPos", &Column::bareCursor);
-    row("GetCursorPos + WindowFromPoint + GetWindowRect + GetParent", &Column::bareFromPoint);
-    row("GetClassNameA", &Column::bareClassName);
-    row("IsWindow + SendMessageTimeoutW/A WM_GETTEXTLENGTH/WM_GETTEXT", &Column::bareTitle);
-    row("GetParent + GetWindowThreadProcessId + snapshot + walk", &Column::bareProcess);
-    row("GetDC(NULL) + GetCursorPos + GetPixel + ReleaseDC", &Column::barePixel);
-    row("GetClientRect", &Column::bareClientRect);
-    row("13 writes: 12 SetWindowTextA, 3 InvalidateRect, 1 brush", &Column::bareWrites);
-    sumRow("bare equivalent of one tick (sum of medians)", &Column::bareSum);
+    columns.Heading("4. The same system calls made bare, with no code of ours around them");
+    columns.Row("GetCursorPos", &Column::bareCursor);
+    columns.Row("GetCursorPos + WindowFromPoint + GetWindowRect + GetParent", &Column::bareFromPoint);
+    columns.Row("GetClassNameA", &Column::bareClassName);
+    columns.Row("IsWindow + SendMessageTimeoutW/A WM_GETTEXTLENGTH/WM_GETTEXT", &Column::bareTitle);
+    columns.Row("GetParent + GetWindowThreadProcessId + snapshot + walk", &Column::bareProcess);
+    columns.Row("GetDC(NULL) + GetCursorPos + GetPixel + ReleaseDC", &Column::barePixel);
+    columns.Row("GetClientRect", &Column::bareClientRect);
+    columns.Row("13 writes: 12 SetWindowTextA, 3 InvalidateRect, 1 brush", &Column::bareWrites);
+    columns.Sum("bare equivalent of one tick (sum of medians)", &Column::bareSum);
     std::printf("  %-*s %10.2f %10s %10.2f\n", kLabelWidth, "tick median / bare sum (our overhead)",
                 own.valid && own.bareSum > 0 ? own.tick.median / own.bareSum : 0.0, "",
                 other.valid && other.bareSum > 0 ? other.tick.median / other.bareSum : 0.0);
