@@ -28,6 +28,12 @@ void PumpProgram(DWORD ms) {
     PumpProgramUntil([] { return false; }, ms);
 }
 
+bool WaitUntilTheProgramHasTheKeyboard() {
+    SetForegroundWindow(MainWindow());
+    return PumpProgramUntil([] { return GetForegroundWindow() == MainWindow(); }, 1000) &&
+           testing_support::WaitForXFocus(MainWindow(), APP_WORK_DIR);
+}
+
 void PressKey(BYTE key, bool shift, bool ctrl) {
     if (ctrl) keybd_event(VK_CONTROL, 0, 0, 0);
     if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
