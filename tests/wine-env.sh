@@ -24,7 +24,7 @@ else
   WINESERVER=/usr/lib/wine/wineserver64
 fi
 export WINE WINESERVER WTE_PLATFORM
-WTE_DESKTOP_TITLE='^Wine (desktop|桌面)$'
+WTE_DESKTOP_TITLE='Wine (desktop|桌面)'
 
 # True when display number $1 is taken: its socket file, its lock file, or its abstract
 # socket. The abstract socket belongs to the network namespace, not to /tmp, so a server
@@ -90,9 +90,11 @@ wte_start() {
     [ -z "${WTE_EXISTING_DISPLAY:-}" ] || return 1
     # Start again from nothing, on the next free display.
     wte_stop
+    [ "$attempt" = 1 ] || break
     WTE_DISPLAY=$(wte_free_display $(( ${DISPLAY#:} + 1 )))
     echo "wine-env: starting again on $WTE_DISPLAY" >&2
   done
+  echo "wine-env: giving up: Wine's desktop did not come up" >&2
   return 1
 }
 
@@ -123,7 +125,7 @@ wte_start_once() {
   "$WINE" "$WTE_STATE/hold.exe" </dev/null >/dev/null 2>&1 &
   echo $! > "$WTE_STATE/hold.pid"
   i=0
-  # Wine 10 translates the desktop's title ("Wine 桌面" in this locale); Wine 8 does not.
+  # Wine 8 titles it "Default - Wine desktop"; Wine 10 translates it ("Wine 桌面" here).
   until xdotool search --name "$WTE_DESKTOP_TITLE" >/dev/null 2>&1 || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done
   if ! xdotool search --name "$WTE_DESKTOP_TITLE" >/dev/null 2>&1; then
     wte_report
