@@ -24,7 +24,7 @@ else
   WINESERVER=/usr/lib/wine/wineserver64
 fi
 export WINE WINESERVER WTE_PLATFORM
-WTE_DESKTOP_TITLE='^Wine (desktop|桌面)$'
+WTE_DESKTOP_TITLE='Wine (desktop|桌面)'
 
 # True when display number $1 is taken: its socket file, its lock file, or its abstract
 # socket. The abstract socket belongs to the network namespace, not to /tmp, so a server
@@ -123,7 +123,8 @@ wte_start_once() {
   "$WINE" "$WTE_STATE/hold.exe" </dev/null >/dev/null 2>&1 &
   echo $! > "$WTE_STATE/hold.pid"
   i=0
-  # Wine 10 translates the desktop's title ("Wine 桌面" in this locale); Wine 8 does not.
+  # Wine 10 translates the desktop's title ("Wine 桌面" in this locale); Wine 8 does not, and
+  # puts the desktop's name in front ("Default - Wine desktop").
   until xdotool search --name "$WTE_DESKTOP_TITLE" >/dev/null 2>&1 || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done
   if ! xdotool search --name "$WTE_DESKTOP_TITLE" >/dev/null 2>&1; then
     wte_report
