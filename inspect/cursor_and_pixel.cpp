@@ -1,9 +1,11 @@
 #include "common/raii.h"
 #include "inspect/probes.h"
+#include "inspect/real_pixels.h"
 
 namespace {
 
 POINT CursorPos() {
+    RealPixelReads real;
     POINT p{};
     GetCursorPos(&p);
     return p;
@@ -17,8 +19,12 @@ ScreenColor ColorFromPixel(COLORREF pixel) {
 }
 
 ScreenColor ReadScreenColor() {
+    // The screen's device context addresses real pixels in every context, so the cursor is
+    // read in real pixels too.
+    RealPixelReads real;
     WindowDC screen(nullptr);
-    const POINT p = CursorPos();
+    POINT p{};
+    GetCursorPos(&p);
     return ColorFromPixel(GetPixel(screen.get(), p.x, p.y));
 }
 

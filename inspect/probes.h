@@ -1,6 +1,8 @@
 // Probes of the window under the mouse cursor and of the cursor itself.
 // None keeps state or caches anything: every call reads the system afresh, and every
 // probe that needs the cursor position reads it itself at the moment it runs.
+// Positions, places and sizes are in real screen pixels, also on a scaled display where the
+// system scales this program (see real_pixels.h).
 #pragma once
 
 #include <windows.h>

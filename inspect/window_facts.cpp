@@ -1,4 +1,5 @@
 #include "inspect/probes.h"
+#include "inspect/real_pixels.h"
 
 #include <algorithm>
 #include <vector>
@@ -49,6 +50,10 @@ std::string ReadWindowTitle(HWND window) {
 
 ClientSize ReadClientSize(HWND window) {
     if (!window) window = GetForegroundWindow();
+    // The size as the window shows on the screen, in real pixels, this program's own
+    // windows included.
+    RealPixelReads real;
+    real.ForOwnWindow(window);
     RECT r{};
     GetClientRect(window, &r);
     return ClientSize{r.right, r.bottom};

@@ -1,4 +1,5 @@
 #include "inspect/probes.h"
+#include "inspect/real_pixels.h"
 
 namespace {
 
@@ -16,15 +17,20 @@ RECT WindowRectOf(HWND window) {
 }  // namespace
 
 HWND WindowUnderCursor() {
+    RealPixelReads real;
     POINT p{};
     GetCursorPos(&p);
     HWND w = WindowFromPoint(p);
     if (!w) return nullptr;
-
-    HWND choice = w;
-    long long choiceArea = AreaOf(WindowRectOf(w));
     HWND parent = GetParent(w);
     if (!parent) return w;
+
+    // The walk compares window places with the cursor, so both must come in one kind of
+    // pixel; for this program's own windows that takes another context, and the cursor is
+    // read again in it.
+    if (real.ForOwnWindow(w)) GetCursorPos(&p);
+    HWND choice = w;
+    long long choiceArea = AreaOf(WindowRectOf(w));
 
     // Only windows below W in Z order are examined; the walk goes on past every window,
     // taken or not, and a strictly smaller area is needed to replace the choice.

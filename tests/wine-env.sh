@@ -125,7 +125,8 @@ wte_start_once() {
   "$WINE" "$WTE_STATE/hold.exe" </dev/null >/dev/null 2>&1 &
   echo $! > "$WTE_STATE/hold.pid"
   i=0
-  # Wine 8 titles it "Default - Wine desktop"; Wine 10 translates it ("Wine 桌面" here).
+  # Wine 10 translates the desktop's title ("Wine 桌面" in this locale); Wine 8 does not, and
+  # puts the desktop's name in front ("Default - Wine desktop").
   until xdotool search --name "$WTE_DESKTOP_TITLE" >/dev/null 2>&1 || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done
   if ! xdotool search --name "$WTE_DESKTOP_TITLE" >/dev/null 2>&1; then
     wte_report
