@@ -24,7 +24,7 @@ else
   WINESERVER=/usr/lib/wine/wineserver64
 fi
 export WINE WINESERVER WTE_PLATFORM
-WTE_DESKTOP_TITLE='^Wine (desktop|桌面)$'
+WTE_DESKTOP_TITLE='(^|- )Wine (desktop|桌面)$'
 
 # True when display number $1 is taken: its socket file, its lock file, or its abstract
 # socket. The abstract socket belongs to the network namespace, not to /tmp, so a server
