@@ -31,6 +31,36 @@ constexpr BareStep kBareTickSteps[] = {
 constexpr UINT kSendTimeoutMs = 100;
 constexpr LRESULT kMaxTitleBytes = 65535;
 
+// The switch of the thread's DPI context that each screen-reading probe makes around its
+// reads, as bare calls: the per-monitor-aware context on entry, the previous one given back
+// on leaving, and for a window of this process the system-aware one (nothing where the
+// system refuses the first switch, as Wine 8 does).
+using SetThreadContextFn = HANDLE(WINAPI*)(HANDLE);
+const SetThreadContextFn kSetThreadContext = reinterpret_cast<SetThreadContextFn>(
+    reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetThreadDpiAwarenessContext")));
+
+class BareDpiSwitch {
+public:
+    BareDpiSwitch() {
+        if (kSetThreadContext) previous_ = kSetThreadContext(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));
+    }
+    ~BareDpiSwitch() {
+        if (previous_) kSetThreadContext(previous_);
+    }
+    BareDpiSwitch(const BareDpiSwitch&) = delete;
+    BareDpiSwitch& operator=(const BareDpiSwitch&) = delete;
+    bool ForOwnWindow(HWND window) {
+        if (!previous_ || !window) return false;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        return pid == GetCurrentProcessId() &&
+               kSetThreadContext(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2))) != nullptr;
+    }
+
+private:
+    HANDLE previous_ = nullptr;
+};
+
 long long AreaOf(const RECT& r) {
     return static_cast<long long>(r.right - r.left) * static_cast<long long>(r.bottom - r.top);
 }
@@ -71,14 +101,16 @@ void BareTick::Make(const BareStep& step) {
     HWND control = controls_[step.box];
     switch (step.call) {
     case BareCall::Walk: {
+        BareDpiSwitch dpi;
         POINT p{};
         GetCursorPos(&p);
         window_ = WindowFromPoint(p);
         if (!window_) return;
-        RECT r{};
-        GetWindowRect(window_, &r);
         HWND parent = GetParent(window_);
         if (!parent) return;
+        if (dpi.ForOwnWindow(window_)) GetCursorPos(&p);
+        RECT r{};
+        GetWindowRect(window_, &r);
         long long area = AreaOf(r);
         for (HWND cur = GetWindow(window_, GW_HWNDNEXT); cur; cur = GetWindow(cur, GW_HWNDNEXT)) {
             GetWindowRect(cur, &r);
@@ -105,6 +137,7 @@ void BareTick::Make(const BareStep& step) {
         return;
     }
     case BareCall::Cursor: {
+        BareDpiSwitch dpi;
         POINT p{};
         GetCursorPos(&p);
         return;
@@ -124,6 +157,7 @@ void BareTick::Make(const BareStep& step) {
         return;
     }
     case BareCall::Pixel: {
+        BareDpiSwitch dpi;
         WindowDC screen(nullptr);
         POINT p{};
         GetCursorPos(&p);
@@ -131,8 +165,11 @@ void BareTick::Make(const BareStep& step) {
         return;
     }
     case BareCall::ClientRect: {
+        HWND window = window_ ? window_ : GetForegroundWindow();
+        BareDpiSwitch dpi;
+        dpi.ForOwnWindow(window);
         RECT r{};
-        GetClientRect(window_ ? window_ : GetForegroundWindow(), &r);
+        GetClientRect(window, &r);
         return;
     }
     case BareCall::WriteText:

@@ -14,6 +14,9 @@
 #include "common/raii.h"
 
 // What one step of the bare tick calls.
+// The screen-reading steps (Walk, Cursor, Pixel, ClientRect) switch the thread's DPI context
+// around their calls as the probes do: SetThreadDpiAwarenessContext to per-monitor aware and
+// back, and for a window of this process GetWindowThreadProcessId and the system-aware one.
 enum class BareCall : unsigned {
     Walk,         // GetCursorPos, WindowFromPoint, GetWindowRect, GetParent; for a child window
                   // GetWindow(GW_HWNDNEXT) down its siblings with GetWindowRect, PtInRect,

@@ -27,6 +27,7 @@
 #include "bench/tick_parts.h"
 #include "bench/windows_processes.h"
 #include "input/message_loop.h"
+#include "inspect/real_pixels.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct TargetFigures {
     bool valid = false;
     std::vector<std::string> notes;
     PairTiming pairs;  // the tick first, the bare tick second
+    PairTiming dpi;    // the tick with the probes' DPI switch first, without it second
     TickParts parts;
     BareGroups bare;
 };
@@ -66,6 +68,12 @@ TargetFigures MeasureOver(const char* where, HWND target, const RECT& rect, cons
     if (bare.window() != target) f.notes.push_back("the bare tick's walk does not find the target");
 
     f.pairs = TimeAlternating([] { CaptureTick(); }, [&bare] { bare.Run(); });
+    f.dpi = TimeAlternating([] { CaptureTick(); },
+                            [] {
+                                SetRealPixelReads(false);
+                                CaptureTick();
+                                SetRealPixelReads(true);
+                            });
     f.parts = MeasureTickParts();
     f.bare = MeasureBareGroups(bare);
 
@@ -86,8 +94,8 @@ void ReportTicks(const TargetFigures& f) {
     StatRow("CaptureTick", f.pairs.first);
     StatRow("bare tick: the same system calls in one pass", f.pairs.second);
     RatioRow("tick / bare tick, per pair: median [p10-p90]", f.pairs.ratio);
-    // Filled in once the screen-reading probes can switch the thread's DPI awareness.
-    RatioRow("tick with / without the DPI switch, per pair", RatioStats{});
+    StatRow("CaptureTick without the probes' DPI switch", f.dpi.second);
+    RatioRow("tick with / without the DPI switch, per pair", f.dpi.ratio);
     StatRow("repaint after a tick (message loop, not in the tick)", f.pairs.firstRepaint);
 }
 
