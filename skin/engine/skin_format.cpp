@@ -23,8 +23,10 @@ constexpr std::uint32_t kImageHeaderSize = 6;  // part, width, height
 
 bool IsWellFormedImage(const unsigned char* data, std::uint32_t length) {
     if (length < kImageHeaderSize) return false;
-    const std::uint32_t pixels = static_cast<std::uint32_t>(ReadU16(data + 2)) * ReadU16(data + 4);
-    return length - kImageHeaderSize == pixels * 4u;
+    // In 64 bits: up to 65535 x 65535 pixels of 4 bytes do not fit in 32, and a wrapped
+    // product would let a few bytes pass for a picture of billions.
+    const std::uint64_t bytes = 4ull * ReadU16(data + 2) * ReadU16(data + 4);
+    return length - kImageHeaderSize == bytes;
 }
 
 // Takes the picture of an "IMAG" chunk already found well formed; false when the part
