@@ -143,8 +143,6 @@ std::uint32_t PixelOf(std::uint32_t colorref) {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
 
-std::uint32_t ColorrefOf(std::uint32_t pixel) { return PixelOf(pixel); }
-
 double ContrastRatio(std::uint32_t a, std::uint32_t b) {
     const double la = Luminance(a), lb = Luminance(b);
     return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);

@@ -42,9 +42,8 @@ void ComposeFrame(const Canvas& canvas, const FrameLayout& layout, const skin_fo
 // The mean colour of a box of the canvas, as 0x00RRGGBB; 0 for an empty box.
 std::uint32_t AverageColor(const Canvas& canvas, const Box& box);
 
-// A palette colour (COLORREF, 0x00BBGGRR) as a canvas pixel, and back.
+// A palette colour (COLORREF, 0x00BBGGRR) as a canvas pixel.
 std::uint32_t PixelOf(std::uint32_t colorref);
-std::uint32_t ColorrefOf(std::uint32_t pixel);
 
 // The contrast ratio of two canvas pixels, from 1 (alike) to 21 (black and white), after the
 // relative-luminance formula with a gamma of 2.
