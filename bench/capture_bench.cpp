@@ -745,9 +745,11 @@ void PrintSnapshots() {
 }
 
 // A message sent to a window of this thread, and a text written into a plain edit box of
-// this thread: what any message hook on the thread adds to every send.
+// this thread: what any message hook on the thread adds to every send. After start-up also
+// a message to the main window itself, whose frame the skin engine draws: it goes through
+// the engine's window procedure before the program's.
 struct ThreadSends {
-    Stats sendNull, setText;
+    Stats sendNull, setText, sendNullToMain;
 };
 
 ThreadSends MeasureThreadSends() {
@@ -760,15 +762,17 @@ ThreadSends MeasureThreadSends() {
     if (!host || !edit) return t;
     t.sendNull = TimeEach([host] { SendMessageA(host, WM_NULL, 0, 0); });
     t.setText = TimeEach([edit] { SetWindowTextA(edit, "16777215"); });
+    if (HWND main = MainWindow()) t.sendNullToMain = TimeEach([main] { SendMessageA(main, WM_NULL, 0, 0); });
     DestroyWindow(host);
     return t;
 }
 
 void PrintThreadSends(const ThreadSends& before, const ThreadSends& after) {
-    PrintHeading("7. Sends within this thread, before start-up and after it (the skin engine hooks the thread)");
+    PrintHeading("7. Sends within this thread, before start-up and after it (the skin engine follows the thread)");
     PrintColumnsHeader("before start-up", "after start-up");
     PrintRow("SendMessageA WM_NULL to a hidden window of this thread", before.sendNull, &after.sendNull);
     PrintRow("SetWindowTextA into a plain EDIT of a hidden window", before.setText, &after.setText);
+    PrintRow("SendMessageA WM_NULL to the main window (skinned frame)", Stats{}, &after.sendNullToMain);
 }
 
 // Ends the in-process program: hotkeys given back, windows gone, so that the built program
