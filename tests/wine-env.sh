@@ -1,5 +1,5 @@
 # Sourced by scripts/test, scripts/run and scripts/bench: a private Xvfb display and Wine
-# prefix with a persistent, pre-warmed wineserver and Wine's virtual desktop of 1920x1080.
+# (8 or 10, see WTE_PLATFORM) prefix with a persistent, pre-warmed wineserver and Wine's virtual desktop of 1920x1080.
 #   wte_start   starts everything (creates and configures the prefix on first use); with
 #               WTE_EXISTING_DISPLAY=1 it uses $DISPLAY as it is instead of a private Xvfb.
 #               It returns non-zero, after printing what it saw, when Wine's desktop does
@@ -12,9 +12,19 @@ export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="     # no Mono/Gecko install dialogs in headless runs
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8    # ANSI code page 936 (GBK)
-WINE=/usr/lib/wine/wine64                     # /usr/bin/wine would start the 32-bit loader
-WINESERVER=/usr/lib/wine/wineserver64
-export WINE WINESERVER
+# WTE_PLATFORM picks the Wine: wine8 (default) is Debian 12's, which runs the x86_64 build;
+# wine10 is Debian 13's in the root that scripts/setup makes, which runs the shipped i686
+# build too (scripts/wine10 runs programs there).
+WTE_PLATFORM=${WTE_PLATFORM:-wine8}
+if [ "$WTE_PLATFORM" = wine10 ]; then
+  WINE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/scripts/wine10"
+  WINESERVER="$WINE-server"
+else
+  WINE=/usr/lib/wine/wine64                   # /usr/bin/wine would start the 32-bit loader
+  WINESERVER=/usr/lib/wine/wineserver64
+fi
+export WINE WINESERVER WTE_PLATFORM
+WTE_DESKTOP_TITLE='Wine (desktop|桌面)'
 
 # True when display number $1 is taken: its socket file, its lock file, or its abstract
 # socket. The abstract socket belongs to the network namespace, not to /tmp, so a server
@@ -80,9 +90,11 @@ wte_start() {
     [ -z "${WTE_EXISTING_DISPLAY:-}" ] || return 1
     # Start again from nothing, on the next free display.
     wte_stop
+    [ "$attempt" = 1 ] || break
     WTE_DISPLAY=$(wte_free_display $(( ${DISPLAY#:} + 1 )))
     echo "wine-env: starting again on $WTE_DISPLAY" >&2
   done
+  echo "wine-env: giving up: Wine's desktop did not come up" >&2
   return 1
 }
 
@@ -113,8 +125,9 @@ wte_start_once() {
   "$WINE" "$WTE_STATE/hold.exe" </dev/null >/dev/null 2>&1 &
   echo $! > "$WTE_STATE/hold.pid"
   i=0
-  until xdotool search --name 'Wine desktop' >/dev/null 2>&1 || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done
-  if ! xdotool search --name 'Wine desktop' >/dev/null 2>&1; then
+  # Wine 8 titles it "Default - Wine desktop"; Wine 10 translates it ("Wine 桌面" here).
+  until xdotool search --name "$WTE_DESKTOP_TITLE" >/dev/null 2>&1 || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done
+  if ! xdotool search --name "$WTE_DESKTOP_TITLE" >/dev/null 2>&1; then
     wte_report
     return 1
   fi

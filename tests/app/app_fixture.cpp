@@ -28,14 +28,31 @@ void PumpProgram(DWORD ms) {
     PumpProgramUntil([] { return false; }, ms);
 }
 
+bool WaitUntilTheProgramHasTheKeyboard() {
+    SetForegroundWindow(MainWindow());
+    return PumpProgramUntil([] { return GetForegroundWindow() == MainWindow(); }, 1000) &&
+           testing_support::WaitForXFocus(MainWindow(), APP_WORK_DIR);
+}
+
 void PressKey(BYTE key, bool shift, bool ctrl) {
+    // The key's toggle bit flips when this thread takes its key-down message, so the wait
+    // below ends once the whole press has been taken, however slow the machine (a fixed
+    // pause let a loaded machine run one press behind).
+    const SHORT toggleBefore = GetKeyState(key) & 1;
     if (ctrl) keybd_event(VK_CONTROL, 0, 0, 0);
     if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
     keybd_event(key, 0, 0, 0);
     keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
     if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
     if (ctrl) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
-    PumpProgram(60);
+    PumpProgramUntil(
+        [&] {
+            const auto up = [](int k) { return GetKeyState(k) >= 0; };
+            return (GetKeyState(key) & 1) != toggleBefore && up(key) && (!shift || up(VK_SHIFT)) &&
+                   (!ctrl || up(VK_CONTROL));
+        },
+        1000);
+    PumpProgram(20);
 }
 
 void PressAltChord(BYTE key) {

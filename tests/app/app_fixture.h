@@ -20,6 +20,11 @@ extern std::map<HWND, std::string> g_textsAtStart;
 bool PumpProgramUntil(const std::function<bool()>& condition, DWORD timeoutMs);
 void PumpProgram(DWORD ms);
 
+// Waits (bounded) until the main window is in the foreground and the X server sends it the
+// keyboard, so that keys injected afterwards are not let go by Wine's focus-change reset
+// (see testing_support::WaitForXFocus); true when it is so.
+bool WaitUntilTheProgramHasTheKeyboard();
+
 // Injects a key press (down and up), with optional modifiers held around it, then pumps.
 void PressKey(BYTE key, bool shift = false, bool ctrl = false);
 

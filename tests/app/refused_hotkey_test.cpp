@@ -22,6 +22,7 @@ public:
         ASSERT_TRUE(RegisterHotKey(g_holder->hwnd(), 1, MOD_ALT, VK_F1));
         InstallPreDispatch(PreDispatchKeyboard);
         ASSERT_NE(StartProgram(), nullptr);
+        ASSERT_TRUE(WaitUntilTheProgramHasTheKeyboard());
     }
     void TearDown() override { delete g_holder; }
 };

@@ -23,6 +23,7 @@ public:
         for (HWND child = GetWindow(MainWindow(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             app_testing::g_textsAtStart[child] = app_testing::TextOf(child);
         }
+        ASSERT_TRUE(app_testing::WaitUntilTheProgramHasTheKeyboard());
     }
 };
 

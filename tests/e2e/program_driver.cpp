@@ -33,15 +33,7 @@ bool XdoMoveTo(POINT point) {
 
 bool XdoClickOn(HWND window) { return XdoMoveTo(testing_support::MiddleOf(window)) && Xdo("click 1"); }
 
-bool WaitForXFocus(HWND window) {
-    // Wine keeps the X window of every top-level window in this window property.
-    const auto xWindow = reinterpret_cast<ULONG_PTR>(GetPropA(window, "__wine_x11_whole_window"));
-    if (!xWindow) return false;
-    const std::string x = "x" + std::to_string(xWindow);
-    // Polled by the shell, every 50 ms for 3 s at most.
-    return RunShell("i=0; until [ x$(xdotool getwindowfocus 2>/dev/null) = " + x +
-                    " ]; do i=$((i+1)); [ $i -lt 60 ] || break; sleep 0.05; done; [ $i -lt 60 ]");
-}
+bool WaitForXFocus(HWND window) { return testing_support::WaitForXFocus(window, E2E_WORK_DIR); }
 
 void InjectKey(BYTE key) {
     keybd_event(key, 0, 0, 0);

@@ -138,16 +138,18 @@ TEST_F(EngineTest, SetAeroNeedsNoSkin) {
     EXPECT_EQ(setAero_(0), 1);
 }
 
+// A lambda converts only to a function pointer of the default calling convention, which
+// on i686 is not the CALLBACK (__stdcall) that EnumWindows takes.
+BOOL CALLBACK CountIfThisProcess(HWND window, LPARAM param) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == GetCurrentProcessId()) ++*reinterpret_cast<int*>(param);
+    return TRUE;
+}
+
 int WindowsOfThisProcess() {
     int count = 0;
-    EnumWindows(
-        [](HWND window, LPARAM param) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            if (pid == GetCurrentProcessId()) ++*reinterpret_cast<int*>(param);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumWindows(CountIfThisProcess, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 

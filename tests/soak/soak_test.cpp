@@ -51,7 +51,8 @@ constexpr size_t kProbeTargetsAlive = 2;
 
 // Wine's documented counters are stubs (GetGuiResources gives 0 with error 120,
 // GetProcessHandleCount gives 0), so each counter has a second source that counts the
-// objects themselves. Both layouts below are the 64-bit ones.
+// objects themselves. The system handle list's entries have pointer-sized fields, so one
+// declaration serves both bitnesses.
 using NtQuerySystemInformationFn = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
 using NtQueryInformationProcessFn = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
 constexpr ULONG kSystemHandleInformation = 16;
@@ -108,35 +109,65 @@ struct GdiCount {
     long brushes = -1;
 };
 
-// Live objects in the process's GDI handle table (PEB->GdiSharedHandleTable): 65536
-// entries of 24 bytes, live when the type byte at offset 14 is set; 0x10 is a brush.
-GdiCount CountGdiObjects(HANDLE process) {
-    GdiCount count;
+// The address of the process's GDI handle table (PEB->GdiSharedHandleTable); 0 when it
+// cannot be read. Wine keeps it in the 64-bit PEB only, also for a 32-bit (WoW64) process,
+// whose own PEB holds 0 there: a 32-bit reader asks for the 64-bit PEB.
+ULONG64 GdiTableAddress(HANDLE process) {
+    constexpr size_t kTableOffsetInPeb64 = 0xF8;
+    ULONG64 peb64 = 0;
 #ifdef _WIN64
-    constexpr size_t kTableOffsetInPeb = 0xF8;
-    constexpr size_t kEntries = 65536, kEntrySize = 24, kTypeOffset = 14;
-    constexpr unsigned char kBrushType = 0x10;
     static const auto query = NtFunction<NtQueryInformationProcessFn>("NtQueryInformationProcess");
     BasicProcessInformation info{};
     ULONG length = 0;
-    if (!query || query(process, 0, &info, sizeof(info), &length) != 0 || !info.peb) return count;
-    ULONG_PTR table = 0;
+    if (!query || query(process, 0, &info, sizeof(info), &length) != 0) return 0;
+    peb64 = reinterpret_cast<ULONG64>(info.peb);
+#else
+    struct BasicProcessInformation64 {
+        LONG exitStatus;
+        ULONG pad;
+        ULONG64 peb;
+        ULONG64 affinityMask, basePriority, pid, parentPid;
+    };
+    using QueryFn = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    static const auto query = NtFunction<QueryFn>("NtWow64QueryInformationProcess64");
+    BasicProcessInformation64 info{};
+    ULONG length = 0;
+    if (!query || query(process, 0, &info, sizeof(info), &length) != 0) return 0;
+    peb64 = info.peb;
+#endif
+    ULONG64 table = 0;
     SIZE_T read = 0;
-    if (!ReadProcessMemory(process, static_cast<char*>(info.peb) + kTableOffsetInPeb, &table, sizeof(table), &read) ||
-        !table) {
+    // A 32-bit reader reaches only the low 4 GB, where Wine keeps both (measured: the 64-bit
+    // PEB just below the 32-bit one, the table near 0x870000).
+    if (!peb64 || peb64 + kTableOffsetInPeb64 + sizeof(table) > static_cast<ULONG64>(~static_cast<ULONG_PTR>(0)) ||
+        !ReadProcessMemory(process, reinterpret_cast<void*>(static_cast<ULONG_PTR>(peb64 + kTableOffsetInPeb64)), &table,
+                           sizeof(table), &read)) {
+        return 0;
+    }
+    return table <= static_cast<ULONG64>(~static_cast<ULONG_PTR>(0)) ? table : 0;
+}
+
+// Live objects in the process's GDI handle table: 65536 entries of 24 bytes (the same
+// layout for both bitnesses under Wine), live when the type byte at offset 14 is set;
+// 0x10 is a brush.
+GdiCount CountGdiObjects(HANDLE process) {
+    GdiCount count;
+    constexpr size_t kEntries = 65536, kEntrySize = 24, kTypeOffset = 14;
+    constexpr unsigned char kBrushType = 0x10;
+    const ULONG64 table = GdiTableAddress(process);
+    if (!table) return count;
+    std::vector<unsigned char> entries(kEntries * kEntrySize);
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process, reinterpret_cast<void*>(static_cast<ULONG_PTR>(table)), entries.data(),
+                           entries.size(), &read)) {
         return count;
     }
-    std::vector<unsigned char> entries(kEntries * kEntrySize);
-    if (!ReadProcessMemory(process, reinterpret_cast<void*>(table), entries.data(), entries.size(), &read)) return count;
     count.all = count.brushes = 0;
     for (size_t i = 0; i < kEntries; ++i) {
         const unsigned char type = entries[i * kEntrySize + kTypeOffset];
         count.all += type != 0;
         count.brushes += type == kBrushType;
     }
-#else
-    (void)process;
-#endif
     return count;
 }
 

@@ -116,4 +116,12 @@ std::string WindowsPathOf(const std::string& unixPath);
 // its status through a file in the given Unix folder (made when missing).
 bool RunShell(const std::string& command, const std::string& unixWorkDir);
 
+// Waits (3 s at most) until the X server sends the keyboard to the X window that Wine made
+// for this top-level window; false when it does not. Wine moves the Windows focus at once,
+// but the X focus only when the window's thread gets round to it, and on that focus change
+// it resets its key state to the X server's, releasing keys injected with keybd_event
+// before it (Wine 10 was seen to release an injected Alt this way, which then opened the
+// window's menu mode). Tests that inject keys wait for this first.
+bool WaitForXFocus(HWND window, const std::string& unixWorkDir);
+
 }  // namespace testing_support
