@@ -26,17 +26,54 @@ private:
     HDC dc_;
 };
 
+constexpr int kCaptionTextLimit = 256;
+
+// True when the font selected into the DC has a glyph for every character of the text.
+bool HasGlyphsFor(HDC dc, const wchar_t* text, int length) {
+    WORD glyphs[kCaptionTextLimit];
+    if (GetGlyphIndicesW(dc, text, length, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) return true;
+    for (int i = 0; i < length; ++i) {
+        if (glyphs[i] == 0xFFFF) return false;
+    }
+    return true;
+}
+
+// The system's caption font; when it lacks a character of the text (under Wine 10 the
+// caption font is Tahoma, with no Chinese font linked to it), a font of the same size for
+// the character set of the system's code page, for which the font mapper picks a face that
+// has those characters.
+HFONT CaptionFontFor(HDC dc, const LOGFONTW& caption, const wchar_t* text, int length) {
+    HFONT font = CreateFontIndirectW(&caption);
+    if (!font) return nullptr;
+    const HGDIOBJ old = SelectObject(dc, font);
+    const bool complete = HasGlyphsFor(dc, text, length);
+    SelectObject(dc, old);
+    CHARSETINFO charset{};
+    if (complete || !TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<UINT_PTR>(GetACP())), &charset,
+                                          TCI_SRCCODEPAGE)) {
+        return font;
+    }
+    LOGFONTW fallback = caption;
+    fallback.lfFaceName[0] = L'\0';
+    fallback.lfCharSet = static_cast<BYTE>(charset.ciCharset);
+    if (HFONT other = CreateFontIndirectW(&fallback)) {
+        DeleteObject(font);
+        return other;
+    }
+    return font;
+}
+
 // The window's text in the system's caption font, in the skin's caption-text colour unless
 // that would not be readable on the caption drawn behind it.
 void DrawCaptionText(HWND window, HDC dc, const skin_format::Skin& skin, const WindowFrame& f,
                      const frame::Canvas& canvas, bool active) {
     const frame::Box& box = f.layout.text;
-    wchar_t text[256];
-    const int length = box.empty() ? 0 : GetWindowTextW(window, text, 256);
+    wchar_t text[kCaptionTextLimit];
+    const int length = box.empty() ? 0 : GetWindowTextW(window, text, kCaptionTextLimit);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (length <= 0 || !SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return;
-    GdiObject<HFONT> font(CreateFontIndirectW(&metrics.lfCaptionFont));
+    GdiObject<HFONT> font(CaptionFontFor(dc, metrics.lfCaptionFont, text, length));
     if (!font.get()) return;
     const HGDIOBJ oldFont = SelectObject(dc, font.get());
     const std::uint32_t wanted = skin.palette[active ? skin_format::kCaptionText : skin_format::kCaptionTextInactive];

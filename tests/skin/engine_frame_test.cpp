@@ -108,6 +108,33 @@ TEST_F(EngineFrameTest, CaptionedWindowsOfTheThreadPresentAndFutureShowTheSkin) 
     EXPECT_EQ(GetPixel(WindowDC(nullptr).get(), 601, 151), kClientColor) << "... and shows what it showed";
 }
 
+// The caption text comes out in glyphs, not in the boxes a font draws for characters it
+// lacks: two captions of as many different Chinese characters must not look alike. (Under
+// Wine 10 the system's caption font has no Chinese glyphs and nothing linked to it.)
+TEST_F(EngineFrameTest, ChineseCaptionsAreDrawnInRealGlyphs) {
+    ASSERT_EQ(AttachBytes(validSkin_, ""), 1);
+    const char* const titles[] = {"联系方式！", "窗口数据？"};
+    std::vector<std::vector<bool>> ink;
+    for (const char* title : titles) {
+        TestWindow window({{200, 150, 430, 231}, kCaptionedStyle & ~WS_MINIMIZEBOX, 0, nullptr, kClientColor, title});
+        BringToFront(window.hwnd());
+        FrameParts parts;
+        ASSERT_TRUE(ReadFrameParts(window.hwnd(), parts));
+        const ScreenGrab grab(parts.window);
+        const auto captionAt = CaptionOf(grab, parts);
+        const RECT text{parts.systemMenu.right, parts.barTop(), LeftmostButton(parts) - 2, parts.barBottom()};
+        ASSERT_TRUE(ShowsReadableText(grab, text, captionAt)) << title;
+        ink.emplace_back();
+        for (int y = text.top; y < text.bottom; ++y) {
+            for (int x = text.left; x < text.right; ++x) ink.back().push_back(ContrastRatio(grab.At(x, y), captionAt(y)) >= 3.0);
+        }
+    }
+    ASSERT_EQ(ink[0].size(), ink[1].size());
+    int differing = 0;
+    for (size_t i = 0; i < ink[0].size(); ++i) differing += ink[0][i] != ink[1][i];
+    EXPECT_GE(differing, 40) << "the two captions look alike: boxes instead of characters";
+}
+
 // What a window of another thread, a refused skin or an unloaded engine leave: the
 // system's frame and the window's own procedure.
 TEST_F(EngineFrameTest, FramesGoBackToTheSystemWithTheEngine) {
