@@ -108,6 +108,29 @@ TEST_F(EngineFrameTest, CaptionedWindowsOfTheThreadPresentAndFutureShowTheSkin) 
     EXPECT_EQ(GetPixel(WindowDC(nullptr).get(), 601, 151), kClientColor) << "... and shows what it showed";
 }
 
+HMODULE ModuleOf(WNDPROC proc) {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<const char*>(proc), &module);
+    return module;
+}
+
+// The engine's code sits only in front of the framed window itself: messages to its
+// controls (what the capture tick writes) go straight to the controls' own procedures.
+TEST_F(EngineFrameTest, OnlyTheFramedWindowsMessagesPassThroughTheEngine) {
+    TestWindow window({{200, 150, 500, 350}, kCaptionedStyle, 0, nullptr, kClientColor, "Framed"});
+    HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, window.hwnd(),
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    TestWindow label({{10, 40, 100, 64}, WS_CHILD | WS_VISIBLE, 0, window.hwnd()});
+    const WNDPROC editProc = ProcOf(edit), labelProc = ProcOf(label.hwnd());
+    ASSERT_EQ(AttachBytes(validSkin_, ""), 1);
+    EXPECT_EQ(ModuleOf(ProcOf(window.hwnd())), engine_) << "the framed window goes through the engine";
+    EXPECT_EQ(ProcOf(edit), editProc);
+    EXPECT_EQ(ProcOf(label.hwnd()), labelProc);
+    EXPECT_NE(ModuleOf(ProcOf(edit)), engine_);
+    EXPECT_NE(ModuleOf(ProcOf(label.hwnd())), engine_);
+}
+
 // The caption text comes out in glyphs, not in the boxes a font draws for characters it
 // lacks: two captions of as many different Chinese characters must not look alike. (Under
 // Wine 10 the system's caption font has no Chinese glyphs and nothing linked to it.)
