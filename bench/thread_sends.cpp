@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/main_window.h"
 #include "bench/report.h"
 #include "bench/windows_processes.h"
 
@@ -17,12 +18,13 @@ ThreadSends MeasureThreadSends() {
         t.sendNull = TimeEach([host] { SendMessageA(host, WM_NULL, 0, 0); });
         t.setText = TimeEach([edit] { SetWindowTextA(edit, "16777215"); });
     }
+    if (HWND main = MainWindow()) t.sendNullToMain = TimeEach([main] { SendMessageA(main, WM_NULL, 0, 0); });
     DestroyWindow(host);
     return t;
 }
 
 void ReportThreadSends(const ThreadSends& before, const ThreadSends& after) {
-    Section("7. Sends within this thread before and after start-up (the skin engine hooks the thread), "
+    Section("7. Sends within this thread before and after start-up (the skin engine follows the thread), "
             "microseconds");
     Sub("before start-up");
     StatRow("SendMessageA WM_NULL to a hidden window of this thread", before.sendNull);
@@ -30,4 +32,5 @@ void ReportThreadSends(const ThreadSends& before, const ThreadSends& after) {
     Sub("after start-up");
     StatRow("SendMessageA WM_NULL to a hidden window of this thread", after.sendNull);
     StatRow("SetWindowTextA into a plain EDIT of a hidden window", after.setText);
+    StatRow("SendMessageA WM_NULL to the main window (skinned frame)", after.sendNullToMain);
 }

@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include "skinned_frame.h"
+
 const char kLookProperty[] = "Veneer.Look";
 
 namespace {
@@ -8,12 +10,14 @@ using SetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 
 // DWM window attributes by number: the ones for colours and backdrops are missing from
 // older SDK headers. Systems that lack one refuse it with an error, which is ignored.
+constexpr DWORD kAttributeNcRenderingPolicy = 2;
 constexpr DWORD kAttributeBorderColor = 34;
 constexpr DWORD kAttributeCaptionColor = 35;
 constexpr DWORD kAttributeTextColor = 36;
 constexpr DWORD kAttributeSystemBackdrop = 38;
 constexpr DWORD kBackdropNone = 1;         // no backdrop material
 constexpr DWORD kBackdropTranslucent = 3;  // the blurred, see-through backdrop of transient windows
+constexpr DWORD kNcRenderingDisabled = 1;  // the window paints its own frame, the compositor does not
 
 // Everything here has constant initial values, so the engine needs no start-up code of
 // the C++ runtime (and no guards for function-local statics).
@@ -22,6 +26,7 @@ struct LookState {
     SetWindowAttributeFn setAttribute;
     bool haveSkin;
     skin_format::Skin skin;
+    unsigned char* skinBytes;  // the skin file's bytes, which the skin's pictures point into
     bool backdropChosen;
     bool backdropOn;
     HHOOK hook;
@@ -56,6 +61,12 @@ void ApplyLook(HWND window) {
         SetDwordAttribute(window, kAttributeTextColor, skin.palette[skin_format::kCaptionText]);
         SetDwordAttribute(window, kAttributeBorderColor, skin.palette[skin_format::kBorder]);
         SetPropA(window, kLookProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+        if (WantsDrawnFrame(static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)),
+                            static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)))) {
+            // A compositor that draws frames itself would draw over the engine's.
+            SetDwordAttribute(window, kAttributeNcRenderingPolicy, kNcRenderingDisabled);
+            DrawFrameOf(window);
+        }
     }
     if (g_state.backdropChosen) {
         SetDwordAttribute(window, kAttributeSystemBackdrop,
@@ -97,9 +108,13 @@ void ApplyToThread() {
 
 bool LookAvailable() { return SetAttribute() != nullptr; }
 
-void ApplySkinToThread(const skin_format::Skin& skin) {
+void ApplySkinToThread(const skin_format::Skin& skin, unsigned char* bytes) {
+    unsigned char* const previous = g_state.skinBytes;
     g_state.skin = skin;
+    g_state.skinBytes = bytes;
     g_state.haveSkin = true;
+    SetFrameSkin(&g_state.skin);
+    if (previous) HeapFree(GetProcessHeap(), 0, previous);
     ApplyToThread();
 }
 
@@ -107,6 +122,14 @@ void ApplyBackdropToThread(bool on) {
     g_state.backdropChosen = true;
     g_state.backdropOn = on;
     ApplyToThread();
+}
+
+void ForgetSkin() {
+    StopDrawingFrames();
+    SetFrameSkin(nullptr);
+    if (g_state.skinBytes) HeapFree(GetProcessHeap(), 0, g_state.skinBytes);
+    g_state.skinBytes = nullptr;
+    g_state.haveSkin = false;
 }
 
 void StopFollowingWindows() {

@@ -1,7 +1,8 @@
-// The look the engine gives to the top-level windows of one thread: the skin's caption,
-// caption-text and border colours and, when switched on, the system's translucent
-// backdrop. Both go through DWM window attributes, looked up at run time, so that on a
-// system without them nothing happens and nothing fails.
+// The look the engine gives to the top-level windows of one thread: the frame drawn from the
+// skin (skinned_frame.h), the skin's caption, caption-text and border colours for a
+// compositor that draws frames, and, when switched on, the system's translucent backdrop.
+// The compositor's settings go through DWM window attributes, looked up at run time, so
+// that on a system without them nothing happens and nothing fails.
 #pragma once
 
 #include "skin_format.h"
@@ -14,12 +15,18 @@ extern const char kLookProperty[];
 // True when the system offers DWM window attributes at all.
 bool LookAvailable();
 
-// Gives the calling thread's top-level windows, present and future, the skin's colours.
-void ApplySkinToThread(const skin_format::Skin& skin);
+// Gives the calling thread's top-level windows, present and future, the skin. `bytes` is the
+// skin file's contents on the process heap, which the skin's pictures point into; the
+// engine keeps them from now on (and frees the previous skin's).
+void ApplySkinToThread(const skin_format::Skin& skin, unsigned char* bytes);
 
 // Switches the translucent backdrop of the calling thread's top-level windows, present
 // and future, on or off.
 void ApplyBackdropToThread(bool on);
 
-// Stops following new windows; called before the engine is unloaded.
+// Stops following new windows.
 void StopFollowingWindows();
+
+// Gives every window its own frame back and frees the skin; called before the engine is
+// unloaded.
+void ForgetSkin();

@@ -19,20 +19,56 @@ bool SameBytes(const unsigned char* a, const void* b, std::size_t n) {
     return true;
 }
 
+constexpr std::uint32_t kImageHeaderSize = 6;  // part, width, height
+
 bool IsWellFormedImage(const unsigned char* data, std::uint32_t length) {
-    if (length < 6) return false;
-    const std::uint32_t pixels = static_cast<std::uint32_t>(ReadU16(data + 2)) * ReadU16(data + 4);
-    return length - 6 == pixels * 4u;
+    if (length < kImageHeaderSize) return false;
+    // In 64 bits: up to 65535 x 65535 pixels of 4 bytes do not fit in 32, and a wrapped
+    // product would let a few bytes pass for a picture of billions.
+    const std::uint64_t bytes = 4ull * ReadU16(data + 2) * ReadU16(data + 4);
+    return length - kImageHeaderSize == bytes;
 }
+
+// Takes the picture of an "IMAG" chunk already found well formed; false when the part
+// already has one or the picture does not fit its part.
+bool TakePicture(const unsigned char* body, Skin& skin) {
+    const std::uint16_t part = ReadU16(body);
+    if (part < 1 || part > kImagePartCount) return true;  // a part this engine does not draw
+    Picture& picture = skin.pictures[part - 1];
+    if (!picture.empty()) return false;
+    picture.width = ReadU16(body + 2);
+    picture.height = ReadU16(body + 4);
+    picture.bgra = body + kImageHeaderSize;
+    if (picture.width == 0 || picture.height == 0) return false;
+    if (part == kPartCaptionButtons &&
+        (picture.width % kButtonGlyphs != 0 || picture.height % kButtonStates != 0)) {
+        return false;
+    }
+    return true;
+}
+
+// The CRC-32 of every byte value, made by the compiler.
+struct CrcTable {
+    std::uint32_t entries[256];
+};
+
+constexpr CrcTable MakeCrcTable() {
+    CrcTable table{};
+    for (std::uint32_t value = 0; value < 256; ++value) {
+        std::uint32_t crc = value;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        table.entries[value] = crc;
+    }
+    return table;
+}
+
+constexpr CrcTable kCrcTable = MakeCrcTable();
 
 }  // namespace
 
 std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
     std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+    for (std::size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ kCrcTable.entries[(crc ^ data[i]) & 0xFF];
     return ~crc;
 }
 
@@ -77,7 +113,7 @@ bool ParseSkin(const unsigned char* data, std::size_t size, const char* password
             }
             havePalette = true;
         } else if (SameBytes(tag, kTagImage, 4)) {
-            if (!IsWellFormedImage(body, length)) return false;
+            if (!IsWellFormedImage(body, length) || !TakePicture(body, parsed)) return false;
         }
         at += kChunkHeaderSize + length;
     }

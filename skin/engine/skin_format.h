@@ -56,10 +56,27 @@ enum ImagePart : std::uint16_t {
     kPartCaptionButtons = 6,  // a strip: close, maximise, restore, minimise; normal, hot, pressed
 };
 
-// The colours a skin gives to windows, as COLORREF values (red | green << 8 | blue << 16).
+constexpr std::uint16_t kImagePartCount = 6;  // parts 1 to kImagePartCount
+constexpr int kButtonGlyphs = 4;              // close, maximise, restore, minimise
+constexpr int kButtonStates = 3;              // normal, hot, pressed
+
+// A picture inside a skin file's bytes: width * height pixels of 4 bytes (blue, green,
+// red, alpha), top row first. Empty (no pixels) when the skin has no such picture.
+struct Picture {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    const unsigned char* bgra = nullptr;
+    bool empty() const { return bgra == nullptr; }
+};
+
+// What a skin gives to windows: colours as COLORREF values (red | green << 8 | blue << 16)
+// and the pictures of the frame, indexed by ImagePart - 1. The pictures point into the
+// bytes that were parsed and are valid only as long as those are.
 struct Skin {
     std::uint32_t number = 0;
     std::uint32_t palette[kPaletteRoleCount] = {};
+    Picture pictures[kImagePartCount] = {};
+    const Picture& picture(ImagePart part) const { return pictures[part - 1]; }
 };
 
 // A skin file, all numbers little-endian unless noted:
@@ -79,13 +96,18 @@ struct Skin {
 //   "PALT"  palette: a count (4), then that many colours of 4 bytes (red, green, blue, 0),
 //           one per PaletteRole above; at least kPaletteRoleCount of them
 //   "IMAG"  a picture of one part of the frame: part (2), width (2), height (2), then
-//           width * height pixels of 4 bytes (blue, green, red, alpha), top row first
+//           width * height pixels of 4 bytes (blue, green, red, alpha), top row first;
+//           at most one picture per part. A picture of a part listed in ImagePart has
+//           at least one pixel, and the caption-button strip divides into kButtonGlyphs
+//           columns and kButtonStates rows of equal cells; pictures of other part numbers
+//           are skipped
 //   "NOTE"  free text for the skin's author, ANSI, no terminator
 //
 // ParseSkin checks all of that (magic, version, known flags only, declared size, checksum,
-// chunk bounds, one well-formed palette, well-formed pictures) and, for a protected skin,
-// the password (nullptr counts as ""). On success it fills `skin` and returns true; on any
-// fault it returns false and leaves `skin` as it was.
+// chunk bounds, one well-formed palette, well-formed pictures as above) and, for a
+// protected skin, the password (nullptr counts as ""). On success it fills `skin`, whose
+// pictures then point into `data`, and returns true; on any fault it returns false and
+// leaves `skin` as it was.
 bool ParseSkin(const unsigned char* data, std::size_t size, const char* password, Skin& skin);
 
 std::uint32_t Crc32(const unsigned char* data, std::size_t size);

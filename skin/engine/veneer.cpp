@@ -1,6 +1,6 @@
-// The skin engine: reads a skin file, keeps its palette, and gives the calling thread's
-// top-level windows the skin's colours. It draws nothing itself and shows nothing; every
-// fault ends in a result of 0.
+// The skin engine: reads a skin file, keeps its palette and pictures, and draws the frames of
+// the calling thread's top-level windows from them. It shows no window of its own; every
+// fault ends in a result of 0, and a skin file it refuses leaves the look as it was.
 #include "look.h"
 #include "skin_format.h"
 #include "test_log.h"
@@ -38,6 +38,13 @@ public:
     }
     const unsigned char* data() const { return data_; }
     DWORD size() const { return size_; }
+    // Hands the bytes over (HeapFree on the process heap is the new owner's to call).
+    unsigned char* release() {
+        unsigned char* data = data_;
+        data_ = nullptr;
+        size_ = 0;
+        return data;
+    }
 
 private:
     unsigned char* data_ = nullptr;
@@ -46,10 +53,10 @@ private:
 
 bool AttachSkin(const char* skinPath, const char* password) {
     if (!skinPath || !*skinPath) return false;
-    const FileBytes file(skinPath);
+    FileBytes file(skinPath);
     skin_format::Skin skin;
     if (!skin_format::ParseSkin(file.data(), file.size(), password, skin)) return false;
-    ApplySkinToThread(skin);
+    ApplySkinToThread(skin, file.release());
     return true;
 }
 
@@ -57,8 +64,8 @@ const char* ResultText(int result) { return result ? "1" : "0"; }
 
 }  // namespace
 
-// Returns 1 when the skin file was read and is valid and its colours now apply, 0
-// otherwise (the look of an earlier skin then stays).
+// Returns 1 when the skin file was read and is valid and its look now applies, 0 otherwise
+// (the look of an earlier skin then stays).
 int WINAPI Veneer_AttachEx(const char* skinPath, const char* password) {
     const int result = AttachSkin(skinPath, password) ? 1 : 0;
     const char* fields[] = {"Veneer_AttachEx", skinPath, password, ResultText(result)};
@@ -82,8 +89,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-        // Unloaded while the process goes on: the hook must not outlive its code.
+        // Unloaded while the process goes on: neither the hook nor a window procedure may
+        // outlive the engine's code.
         StopFollowingWindows();
+        ForgetSkin();
     }
     return TRUE;
 }

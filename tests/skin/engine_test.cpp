@@ -1,5 +1,6 @@
 // The skin engine on its own, loaded into this process: skin files good and bad, repeated
 // calls, the look it gives to this thread's windows, and its test log.
+#include "engine_fixture.h"
 #include "skin_format.h"
 #include "skin_test_files.h"
 #include "support/test_windows.h"
@@ -14,62 +15,6 @@ using testing_support::PumpFor;
 using testing_support::TestWindow;
 
 namespace {
-
-using AttachExEntry = int(WINAPI*)(const char*, const char*);
-using SetAeroEntry = int(WINAPI*)(int);
-
-constexpr char kLookProperty[] = "Veneer.Look";
-
-template <typename Entry>
-Entry EntryOf(HMODULE module, const char* name) {
-    return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-// Loads the engine for each test and unloads it afterwards, so that every test starts
-// from an engine without a skin, and every unload is exercised.
-class EngineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        UseTestLog("");
-        engine_ = LoadLibraryA(WindowsPathOf(SKIN_ENGINE_DLL).c_str());
-        ASSERT_NE(engine_, nullptr) << GetLastError();
-        attachEx_ = EntryOf<AttachExEntry>(engine_, "Veneer_AttachEx");
-        setAero_ = EntryOf<SetAeroEntry>(engine_, "Veneer_SetAero");
-        ASSERT_NE(attachEx_, nullptr);
-        ASSERT_NE(setAero_, nullptr);
-        ASSERT_TRUE(ReadWholeFile(WindowsPathOf(SKIN_DATA_FILE), validSkin_));
-        skinPath_ = TempPath() + "skin_engine_test.vsk";
-    }
-    void TearDown() override {
-        UseTestLog("");
-        if (engine_) FreeLibrary(engine_);
-        EXPECT_EQ(GetModuleHandleA("Veneer.dll"), nullptr);
-        DeleteFileA(skinPath_.c_str());
-    }
-
-    int AttachBytes(const std::string& bytes, const char* password) {
-        EXPECT_TRUE(WriteWholeFile(skinPath_, bytes));
-        return attachEx_(skinPath_.c_str(), password);
-    }
-
-    HMODULE engine_ = nullptr;
-    AttachExEntry attachEx_ = nullptr;
-    SetAeroEntry setAero_ = nullptr;
-    std::string validSkin_;
-    std::string skinPath_;
-};
-
-void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i));
-}
-
-// Rewrites the declared size and the checksum, so that only the change made counts.
-std::string Resealed(std::string bytes) {
-    PutU32(bytes, skin_format::kSizeOffset, static_cast<std::uint32_t>(bytes.size()));
-    const std::size_t end = bytes.size() - skin_format::kTrailerSize;
-    PutU32(bytes, end, skin_format::Crc32(reinterpret_cast<const unsigned char*>(bytes.data()), end));
-    return bytes;
-}
 
 std::string Protected(std::string bytes, const char* password) {
     bytes.at(skin_format::kFlagsOffset) = static_cast<char>(skin_format::kFlagProtected);
@@ -105,6 +50,34 @@ const SkinFileCase kSkinFileCases[] = {
          s.at(at + 3) = 'X';
          return Resealed(s);
      },
+     "", 0},
+    {"a picture of a part the engine does not draw",
+     [](std::string s) { return WithChunk(s, "IMAG", PictureBody(99, 1, 1, std::string(4, '\x7F'))); }, "", 1},
+    {"no pictures of the frame at all",
+     [](std::string s) {
+         for (std::uint16_t part = 1; part <= skin_format::kImagePartCount; ++part) s = WithPartRenumbered(s, part, 99);
+         return s;
+     },
+     "", 1},
+    {"a second caption picture",
+     [](std::string s) { return WithChunk(s, "IMAG", PictureBody(1, 1, 1, std::string(4, '\x7F'))); }, "", 0},
+    {"a caption picture without pixels",
+     [](std::string s) { return WithChunk(WithPartRenumbered(s, 1, 99), "IMAG", PictureBody(1, 0, 30, "")); }, "", 0},
+    {"a picture one byte short of its pixels",
+     [](std::string s) { return WithChunk(WithPartRenumbered(s, 1, 99), "IMAG", PictureBody(1, 1, 2, std::string(7, 'x'))); },
+     "", 0},
+    // 32768 x 32768 pixels of 4 bytes are 2^32 bytes, which a 32-bit product takes for 0.
+    {"a picture whose byte count wraps to nothing in 32 bits",
+     [](std::string s) { return WithChunk(WithPartRenumbered(s, 1, 99), "IMAG", PictureBody(1, 0x8000, 0x8000, "")); },
+     "", 0},
+    {"a button strip of whole cells",
+     [](std::string s) { return WithChunk(WithPartRenumbered(s, 6, 99), "IMAG", PictureBody(6, 8, 6, std::string(192, 'x'))); },
+     "", 1},
+    {"a button strip that does not divide into four glyphs",
+     [](std::string s) { return WithChunk(WithPartRenumbered(s, 6, 99), "IMAG", PictureBody(6, 10, 6, std::string(240, 'x'))); },
+     "", 0},
+    {"a button strip that does not divide into three states",
+     [](std::string s) { return WithChunk(WithPartRenumbered(s, 6, 99), "IMAG", PictureBody(6, 8, 4, std::string(128, 'x'))); },
      "", 0},
     {"protected, right password", [](std::string s) { return Protected(s, "pass"); }, "pass", 1},
     {"protected, wrong password", [](std::string s) { return Protected(s, "pass"); }, "Pass", 0},
