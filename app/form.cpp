@@ -1,117 +1,13 @@
 #include "app/form.h"
 
-#include <algorithm>
-#include <string>
+#include "app/controls.h"
+#include "app/fonts.h"
 
-const char kLabelClass[] = "VarnholtLabel";
-const char kSwatchClass[] = "VarnholtSwatch";
-const char kTimerClass[] = "VarnholtTimer";
+#include <algorithm>
 
 namespace {
 
 std::vector<Form*> g_forms;  // every form window that exists
-
-ControlState* StateOf(HWND control) {
-    return reinterpret_cast<ControlState*>(GetWindowLongPtrA(control, GWLP_USERDATA));
-}
-
-HFONT MakeFont(FontKind kind) {
-    int height = 0;
-    switch (kind) {
-    case FontKind::GUI: return nullptr;
-    case FontKind::F19: height = -19; break;
-    case FontKind::F14: height = -14; break;
-    case FontKind::F12: height = -12; break;
-    }
-    LOGFONTA lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = PROOF_QUALITY;
-    return CreateFontIndirectA(&lf);
-}
-
-HFONT FontOf(const ControlState* state) {
-    if (state && state->font.get()) return state->font.get();
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
-std::string TextOf(HWND window) {
-    std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(window, &text[0], static_cast<int>(text.size()))));
-    return text;
-}
-
-void PaintLabel(HWND label) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(label, &ps);
-    RECT r;
-    GetClientRect(label, &r);
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    const ControlState* state = StateOf(label);
-    const bool wrapping = state && state->row->kind == ControlKind::WrappingLabel;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, state ? state->row->textColor : RGB(0, 0, 0));
-    HGDIOBJ oldFont = SelectObject(dc, FontOf(state));
-    const std::string caption = TextOf(label);
-    const UINT format = DT_NOCLIP | DT_LEFT | DT_VCENTER | (wrapping ? DT_WORDBREAK : DT_SINGLELINE);
-    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &r, format);
-    SelectObject(dc, oldFont);
-    EndPaint(label, &ps);
-}
-
-LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_PAINT: PaintLabel(hwnd); return 0;
-    case WM_ERASEBKGND: return 1;  // the paint fills the whole client area
-    default: return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-}
-
-LRESULT CALLBACK SwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT r;
-        GetClientRect(hwnd, &r);
-        const ControlState* state = StateOf(hwnd);
-        FillRect(dc, &r, state && state->swatchBrush.get() ? state->swatchBrush.get() : GetSysColorBrush(COLOR_BTNFACE));
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND: return 1;
-    default: return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-}
-
-LRESULT CALLBACK TimerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_TIMER:
-        // Every tick runs the handler once, whatever the timer id in the message.
-        if (const ControlState* state = StateOf(hwnd); state && state->row->handler) state->row->handler(*state->row);
-        return 0;
-    case WM_DESTROY:
-        if (ControlState* state = StateOf(hwnd); state && state->timerRunning) {
-            KillTimer(hwnd, kTimerControlId);
-            state->timerRunning = false;
-        }
-        return 0;
-    default: return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-}
-
-void RegisterClassOnce(const char* name, WNDPROC proc, UINT style) {
-    WNDCLASSA wc{};
-    if (GetClassInfoA(GetModuleHandleA(nullptr), name, &wc)) return;
-    wc.style = style;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    wc.lpszClassName = name;
-    RegisterClassA(&wc);
-}
 
 // The focus rule of every form: it never keeps the focus itself but passes it on to the
 // control that had it last, or else to its first usable tab stop.
@@ -178,12 +74,6 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterControlClasses() {
-    RegisterClassOnce(kLabelClass, LabelProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
-    RegisterClassOnce(kSwatchClass, SwatchProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
-    RegisterClassOnce(kTimerClass, TimerProc, 0);
-}
-
 void RegisterFormClass(const char* className) {
     RegisterClassOnce(className, FormProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
 }
@@ -245,7 +135,7 @@ void CreateFormControls(HWND formWindow) {
         if (!control) continue;
         state->handle = control;
         SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(state.get())), FALSE);
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(ShownFont(state->font.get())), FALSE);
         if (row.kind == ControlKind::Edit) SendMessageA(control, EM_LIMITTEXT, 1, 0);
         if (row.kind == ControlKind::PictureBox) {
             form->controls.push_back(std::move(state));
@@ -278,41 +168,6 @@ const ControlRow* RowOf(HWND control) {
     if (!FormOf(parent)) return nullptr;
     const ControlState* state = StateOf(control);
     return state ? state->row : nullptr;
-}
-
-void SetLabelCaption(HWND label, const char* caption) {
-    SetWindowTextA(label, caption);
-    InvalidateRect(label, nullptr, FALSE);
-}
-
-void SetSwatchColor(HWND swatch, COLORREF color) {
-    ControlState* state = StateOf(swatch);
-    if (!state) return;
-    const COLORREF shown = color == kButtonFaceColor ? GetSysColor(COLOR_BTNFACE) : color;
-    state->swatchColor = color;
-    state->swatchBrush.reset(CreateSolidBrush(shown));  // deletes the previous brush
-    InvalidateRect(swatch, nullptr, FALSE);
-}
-
-COLORREF SwatchColor(HWND swatch) {
-    const ControlState* state = StateOf(swatch);
-    return state ? state->swatchColor : kButtonFaceColor;
-}
-
-void SetTimerPeriod(HWND timer, int milliseconds) {
-    ControlState* state = StateOf(timer);
-    if (!state) return;
-    if (milliseconds < 0) milliseconds = 0;
-    // An unchanged period leaves a running timer alone, so it keeps its rhythm.
-    if (milliseconds == state->timerPeriod) return;
-    state->timerPeriod = milliseconds;
-    if (state->timerRunning) KillTimer(timer, kTimerControlId);
-    state->timerRunning = milliseconds > 0 && SetTimer(timer, kTimerControlId, static_cast<UINT>(milliseconds), nullptr);
-}
-
-int TimerPeriod(HWND timer) {
-    const ControlState* state = StateOf(timer);
-    return state ? state->timerPeriod : 0;
 }
 
 bool IsUsableTabStop(HWND control) {

@@ -1,5 +1,6 @@
 // Windows described as data: a form is a top-level window whose controls come from one
-// layout table. This file holds the table's row type and the code that realises any table.
+// layout table. This file holds the table and the code that realises any table: the form
+// window, its controls made in table order, look-ups by name, and the focus rule.
 #pragma once
 
 #include <windows.h>
@@ -8,50 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "common/raii.h"
+#include "app/controls.h"
 
-enum class ControlKind { Edit, Label, WrappingLabel, Button, PictureBox, Timer };
-
-// GUI is the stock DEFAULT_GUI_FONT; the others are made per control with that pixel height.
-enum class FontKind { GUI, F19, F14, F12 };
-
-struct ControlRow;
 struct Form;
-using ControlHandler = void (*)(const ControlRow& row);
-// A control's key-down handler: the key code and the modifier state (1 Ctrl, 2 Shift, 4 Alt).
-using KeyDownHandler = void (*)(int keyCode, int modifiers);
-
-// One control: where it sits (client coordinates of its form), what it shows, and the
-// handlers of its events (a button's click, a timer's tick, an edit box's key-down).
-struct ControlRow {
-    const char* name;
-    ControlKind kind;
-    int x, y, width, height;
-    const char* text;
-    COLORREF textColor;
-    FontKind font;
-    ControlHandler handler = nullptr;
-    const char* target = nullptr;  // the control a handler acts on, by name (Copy buttons)
-    KeyDownHandler onKeyDown = nullptr;  // run before the control itself sees the key
-};
 
 struct FormLayout {
     const ControlRow* rows;  // in creation order: the first row lies on top
     size_t rowCount;
     const char* const* tabOrder;  // names of the tab stops in the order Tab visits them
     size_t tabCount;
-};
-
-// What a control of a form keeps while it lives: its row, its own font, and for the
-// swatch and the timer their small state.
-struct ControlState {
-    const ControlRow* row = nullptr;
-    HWND handle = nullptr;  // kept for look-ups by name, which the capture tick makes 13 times
-    GdiObject<HFONT> font;
-    COLORREF swatchColor = 0;
-    GdiObject<HBRUSH> swatchBrush;
-    int timerPeriod = 0;
-    bool timerRunning = false;
 };
 
 // Per-form behaviour beyond what every form does; returns true when it handled the message.
@@ -68,17 +34,6 @@ struct Form {
 
 // Control ids are the row's index plus this.
 constexpr int kFirstControlId = 1000;
-
-// The colour value that stands for the system's button-face colour.
-constexpr COLORREF kButtonFaceColor = 0xFF000000;
-
-// Window class names of the program's own control kinds.
-extern const char kLabelClass[];
-extern const char kSwatchClass[];
-extern const char kTimerClass[];
-
-// Registers the label, swatch and timer classes (idempotent).
-void RegisterControlClasses();
 
 // Registers a form window class with the form window procedure, unless a class of that
 // name is registered already (then it is used unchanged).
@@ -99,17 +54,6 @@ HWND FormControl(HWND formWindow, std::string_view name);
 
 // The row a control was made from; nullptr for windows that are not controls of a form.
 const ControlRow* RowOf(HWND control);
-
-// Control writes: a label's caption (then repainted), the swatch's colour (a new brush,
-// the old one deleted; kButtonFaceColor for the button face), the timer's period.
-void SetLabelCaption(HWND label, const char* caption);
-void SetSwatchColor(HWND swatch, COLORREF color);
-COLORREF SwatchColor(HWND swatch);
-void SetTimerPeriod(HWND timer, int milliseconds);
-int TimerPeriod(HWND timer);
-
-// The id of the Win32 window timer that a timer control sets.
-constexpr UINT_PTR kTimerControlId = 1000;
 
 // Whether a control can take the focus: shown (its own WS_VISIBLE, so that this also holds
 // while the form itself is still hidden) and enabled.
