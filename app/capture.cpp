@@ -1,7 +1,7 @@
 #include "app/capture.h"
 
+#include "app/controls.h"
 #include "app/form.h"
-#include "app/main_window.h"
 #include "inspect/probes.h"
 #include "inspect/process_lookup.h"
 
@@ -12,6 +12,7 @@ int StopHotkeyId = 0;
 
 namespace {
 
+HWND g_captureForm = nullptr;        // the form the readings go to
 int g_hotkeyCounter = 0;             // registrations attempted so far
 WNDPROC g_beforeHotkeyFilter = nullptr;  // the procedure the filter was placed in front of
 
@@ -41,8 +42,10 @@ std::string Decimal(int value) {
     return text;
 }
 
+HWND CaptureControl(const char* name) { return FormControl(g_captureForm, name); }
+
 void WriteBox(const char* name, const std::string& text) {
-    SetWindowTextA(MainWindowControl(name), text.c_str());
+    SetWindowTextA(CaptureControl(name), text.c_str());
 }
 
 }  // namespace
@@ -67,8 +70,10 @@ int RegisterGlobalHotkey(HWND window, int modifierCode, UINT key) {
 
 int HighestHotkeyId() { return kHotkeyIdBase + g_hotkeyCounter; }
 
+void SetCaptureForm(HWND form) { g_captureForm = form; }
+
 void OnCaptureHotkey(int id) {
-    HWND timer = MainWindowControl("时钟1");
+    HWND timer = CaptureControl("时钟1");
     if (id == StartHotkeyId) SetTimerPeriod(timer, kCapturePeriodMs);
     if (id == StopHotkeyId) SetTimerPeriod(timer, 0);
 }
@@ -89,9 +94,9 @@ void CaptureTick() {
     WriteBox("B编辑框", Decimal(color.blue));
     const int colorValue = color.red + color.green * 256 + color.blue * 65536;
     WriteBox("颜色值编辑框", Decimal(colorValue));
-    SetSwatchColor(MainWindowControl("图片框1"), static_cast<COLORREF>(colorValue));
+    SetSwatchColor(CaptureControl("图片框1"), static_cast<COLORREF>(colorValue));
 
     const ClientSize size = ReadClientSize(WindowUnderCursor());
-    SetLabelCaption(MainWindowControl("宽标签"), ("宽：" + Decimal(size.width)).c_str());
-    SetLabelCaption(MainWindowControl("高标签"), ("高：" + Decimal(size.height)).c_str());
+    SetLabelCaption(CaptureControl("宽标签"), ("宽：" + Decimal(size.width)).c_str());
+    SetLabelCaption(CaptureControl("高标签"), ("高：" + Decimal(size.height)).c_str());
 }

@@ -1,5 +1,6 @@
 // Capture: the two global hotkeys that start and stop it, and the tick that fills the
-// readings of the main window from the window under the cursor.
+// readings of the main window from the window under the cursor. It writes into the form it
+// is handed, by the names of the main window's controls, and knows no window of its own.
 #pragma once
 
 #include <windows.h>
@@ -26,8 +27,13 @@ int RegisterGlobalHotkey(HWND window, int modifierCode, UINT key);
 // The highest id handed out so far (kHotkeyIdBase before the first registration).
 int HighestHotkeyId();
 
+// The form whose controls the capture writes: the tick's readings go to its boxes, labels
+// and swatch, and the hotkeys set the period of its timer. The main window hands itself
+// over once it is created, and nullptr as it goes; without a form the capture writes nowhere.
+void SetCaptureForm(HWND form);
+
 // Starts (the start hotkey) or stops (the stop hotkey) capture.
 void OnCaptureHotkey(int id);
 
-// Reads the window under the cursor and writes the thirteen readings of the main window.
+// Reads the window under the cursor and writes the thirteen readings into the capture form.
 void CaptureTick();

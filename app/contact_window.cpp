@@ -1,6 +1,6 @@
 #include "app/contact_window.h"
 
-#include "app/main_window.h"
+#include "app/program_icon.h"
 #include "input/message_loop.h"
 
 #include <iterator>
@@ -20,20 +20,24 @@ constexpr ControlRow kContactWindowRows[] = {
 };
 
 HWND g_contactWindow = nullptr;
+ContactWindowHost g_host = {nullptr, nullptr};  // of the open contact window
 bool g_mainWindowWasEnabled = true;  // the main window's state before the contact window opened
+
+// The main window of the moment, as the host reports it.
+HWND HostMainWindow() { return g_host.mainWindow ? g_host.mainWindow() : nullptr; }
 
 bool OnContactWindowMessage(Form& form, UINT msg, WPARAM, LPARAM, LRESULT& result) {
     switch (msg) {
     case WM_CLOSE:
         // The main window is enabled again before this window goes, so that the system
         // can hand the activation back to it.
-        if (HWND main = MainWindow()) EnableWindow(main, g_mainWindowWasEnabled);
+        if (HWND main = HostMainWindow()) EnableWindow(main, g_mainWindowWasEnabled);
         DestroyWindow(form.window);
         result = 0;
         return true;
     case WM_DESTROY:
         if (form.window == g_contactWindow) g_contactWindow = nullptr;
-        if (!MainWindow()) PostQuitMessage(0);
+        if (!HostMainWindow()) PostQuitMessage(0);
         return false;
     default:
         return false;
@@ -46,10 +50,11 @@ const FormLayout kContactWindowLayout = {kContactWindowRows, std::size(kContactW
 
 HWND ContactWindow() { return g_contactWindow; }
 
-void OnContactButtonClick(const ControlRow&) {
+void OpenContactWindow(const ContactWindowHost& host) {
+    g_host = host;
     RegisterFormClass(kContactWindowClass);
     HWND contact = CreateFormWindow(kContactWindowClass, kContactWindowCaption, kContactWindowStyle,
-                                    kContactWindowWidth, kContactWindowHeight, OwnerWindow(), kContactWindowLayout,
+                                    kContactWindowWidth, kContactWindowHeight, host.owner, kContactWindowLayout,
                                     OnContactWindowMessage);
     if (!contact) return;
     g_contactWindow = contact;
@@ -58,7 +63,7 @@ void OnContactButtonClick(const ControlRow&) {
     CreateFormControls(contact);
     ShowWindow(contact, SW_SHOW);
 
-    HWND main = MainWindow();
+    HWND main = HostMainWindow();
     g_mainWindowWasEnabled = main && IsWindowEnabled(main);
     if (main) EnableWindow(main, FALSE);
 
@@ -77,7 +82,7 @@ void OnContactButtonClick(const ControlRow&) {
     // The close handling has normally given the main window its state back already. A
     // contact window destroyed some other way (a DestroyWindow from elsewhere) has not, and
     // the main window must not stay disabled.
-    if (HWND mainNow = MainWindow(); mainNow && g_mainWindowWasEnabled && !IsWindowEnabled(mainNow)) {
+    if (HWND mainNow = HostMainWindow(); mainNow && g_mainWindowWasEnabled && !IsWindowEnabled(mainNow)) {
         EnableWindow(mainNow, TRUE);
     }
 }

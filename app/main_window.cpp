@@ -2,9 +2,11 @@
 
 #include "app/capture.h"
 #include "app/contact_window.h"
-#include "app/main_window_handlers.h"
+#include "app/controls.h"
 #include "app/keyboard.h"
-#include "app/resource.h"
+#include "app/program_icon.h"
+#include "input/focus.h"
+#include "input/key_chord.h"
 #include "input/message_loop.h"
 #include "skin/install_skin.h"
 #include "skin/skin_paths.h"
@@ -27,7 +29,34 @@ constexpr COLORREF kPurple = RGB(144, 0, 255);
 constexpr COLORREF kBrown = RGB(192, 96, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
+HWND g_mainWindow = nullptr;
+HWND g_ownerWindow = nullptr;
+
 void OnCaptureTimerTick(const ControlRow&) { CaptureTick(); }
+
+// Puts the whole text of an edit box of the main window on the clipboard the way a person
+// would: the focus into the box, all of its text selected, then Ctrl+C typed. Nothing is
+// reported; an empty box copies nothing and the clipboard keeps what it held.
+void CopyBoxText(HWND box) {
+    FocusAndSelectAll(box);
+    SendKeyChord('C', VK_CONTROL);
+}
+
+// A Copy button: copies the box its row names, looked up at the moment of the click.
+void OnCopyButtonClick(const ControlRow& button) {
+    if (HWND box = MainWindowControl(button.target)) CopyBoxText(box);
+}
+
+// A key went down in the key-code box: the box shows the key's code in decimal. The key
+// then reaches the box, whose one-character limit refuses what it would type.
+void OnKeyCodeBoxKeyDown(int keyCode, int /*modifiers*/) {
+    char text[16];
+    wsprintfA(text, "%d", keyCode);
+    SetWindowTextA(MainWindowControl("编辑框1"), text);
+}
+
+// Button 按钮1 opens the contact window, owned by the invisible owner window.
+void OnContactButtonClick(const ControlRow&) { OpenContactWindow({g_ownerWindow, MainWindow}); }
 
 using K = ControlKind;
 using F = FontKind;
@@ -77,9 +106,6 @@ constexpr const char* kMainWindowTabOrder[] = {
     "R编辑框",  "G编辑框",    "B编辑框",    "颜色值编辑框", "颜色值按钮",
 };
 
-HWND g_mainWindow = nullptr;
-HWND g_ownerWindow = nullptr;
-
 // The program ends when its last visible form goes: the main window and the contact
 // window count, the invisible owner window does not. While the contact window is open the
 // main window is disabled and hands any activation on to it.
@@ -91,6 +117,7 @@ bool OnMainWindowMessage(Form& form, UINT msg, WPARAM wParam, LPARAM, LRESULT& r
     }
     if (msg == WM_DESTROY && form.window == g_mainWindow) {
         g_mainWindow = nullptr;
+        SetCaptureForm(nullptr);
         if (!ContactWindow()) PostQuitMessage(0);
     }
     return false;
@@ -114,17 +141,6 @@ HWND CreateOwnerWindow() {
 
 }  // namespace
 
-void SetProgramIcon(HWND window) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    // Shared icons from the program's resources: the system keeps them for the process.
-    HANDLE big = LoadImageA(instance, MAKEINTRESOURCEA(IDI_VARNHOLT), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                            GetSystemMetrics(SM_CYICON), LR_SHARED);
-    HANDLE small = LoadImageA(instance, MAKEINTRESOURCEA(IDI_VARNHOLT), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                              GetSystemMetrics(SM_CYSMICON), LR_SHARED);
-    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-}
-
 const FormLayout kMainWindowLayout = {kMainWindowRows, std::size(kMainWindowRows), kMainWindowTabOrder,
                                       std::size(kMainWindowTabOrder)};
 
@@ -136,6 +152,7 @@ HWND MainWindowControl(std::string_view name) { return FormControl(g_mainWindow,
 
 void OnMainWindowCreated() {
     InstallSkin();
+    SetCaptureForm(g_mainWindow);
     StartHotkeyId = RegisterGlobalHotkey(g_mainWindow, 4, VK_F1);
     StopHotkeyId = RegisterGlobalHotkey(g_mainWindow, 4, VK_F2);
     // The main window passes the focus on to its first tab stop.

@@ -19,9 +19,6 @@ HWND MainWindow();
 // The invisible window that owns the contact window.
 HWND OwnerWindow();
 
-// Gives a window the program's icon as its large and small icon.
-void SetProgramIcon(HWND window);
-
 // A control of the main window by its name.
 HWND MainWindowControl(std::string_view name);
 
@@ -29,7 +26,7 @@ HWND MainWindowControl(std::string_view name);
 // its controls, OnMainWindowCreated, shown. nullptr when the main window cannot be created.
 HWND StartProgram();
 
-// Skin, hotkeys and focus, run once while the main window is still hidden.
+// Skin, capture form, hotkeys and focus, run once while the main window is still hidden.
 void OnMainWindowCreated();
 
 // The message loop of the program; returns the exit code that WM_QUIT carries.
