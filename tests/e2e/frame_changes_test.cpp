@@ -91,14 +91,14 @@ protected:
     RunningCopy program_;
 };
 
-// The icon handles are the program's own: a handle of this process means nothing there.
-HICON IconOf(HWND window, WPARAM which) {
-    DWORD_PTR icon = 0;
-    SendMessageTimeoutA(window, WM_GETICON, which, 0, SMTO_ABORTIFHUNG, 1000, &icon);
-    return reinterpret_cast<HICON>(icon);
+// Takes a window's small icon away: the engine then draws its large one. (An icon handle
+// of this process would mean nothing in the program's under Wine, and Wine answers
+// WM_GETICON from another process with none, so the program's own cannot be swapped.)
+void DropSmallIcon(HWND window) {
+    SendMessageTimeoutA(window, WM_SETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
 }
 
-// New texts and icons, set twenty times each on the shown main window and on the contact
+// New texts and icons, set sixty times each on the shown main window and on the contact
 // window: no grab meanwhile shows the system's caption, and the caption then shows the new
 // text on the skin.
 TEST_F(FrameChanges, ANewTextOrIconNeverShowsTheSystemsCaption) {
@@ -122,7 +122,7 @@ TEST_F(FrameChanges, ANewTextOrIconNeverShowsTheSystemsCaption) {
         ASSERT_TRUE(ShowsSkinnedCaption(before, parts)) << "the skin before the changes";
 
         const Grabs whileTexts = GrabWhile(parts, [&] {
-            for (int i = 0; i < 20; ++i) SetWindowTextA(window, i % 2 ? "Varnholt 1234567" : "ABCDEFGH");
+            for (int i = 0; i < 60; ++i) SetWindowTextA(window, i % 2 ? "Varnholt 1234567" : "ABCDEFGH");
         });
         EXPECT_GE(whileTexts.taken, 5);
         EXPECT_EQ(whileTexts.unskinned, 0) << "of " << whileTexts.taken << " grabs while the text changed";
@@ -137,14 +137,9 @@ TEST_F(FrameChanges, ANewTextOrIconNeverShowsTheSystemsCaption) {
         }
         EXPECT_GE(changed, 40) << "the caption does not show the new text";
 
-        const HICON big = IconOf(window, ICON_BIG), small = IconOf(window, ICON_SMALL);
-        ASSERT_NE(big, nullptr);
+        // The system paints its caption on every WM_SETICON, whether the icon changes or not.
         const Grabs whileIcons = GrabWhile(parts, [&] {
-            for (int i = 0; i < 20; ++i) {
-                const HICON icon = i % 2 ? small : big;
-                SendMessageTimeoutA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon), SMTO_ABORTIFHUNG,
-                                    1000, nullptr);
-            }
+            for (int i = 0; i < 60; ++i) DropSmallIcon(window);
         });
         EXPECT_GE(whileIcons.taken, 5);
         EXPECT_EQ(whileIcons.unskinned, 0) << "of " << whileIcons.taken << " grabs while the icon changed";
