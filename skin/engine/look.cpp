@@ -85,11 +85,12 @@ void ApplyLook(HWND window) {
         SetDwordAttribute(window, kAttributeBorderColor, skin.palette[skin_format::kBorder]);
         return;
     }
-    // A compositor that draws frames itself would draw over the engine's. Windows 11 still
-    // cuts the corners and lines the edge of such a window; the skin's frame already draws
-    // the edge, so the compositor draws no second line over it, and the corners are cut
-    // with the small radius, which the skin's thin frame follows without looking heavier
-    // than its neighbours. Older systems refuse both attributes, and keep square corners.
+    // A compositor that draws frames itself would draw over the engine's. Windows 11's
+    // corners and one-pixel edge are chosen rather than left to the system: the skin's frame
+    // draws the window's edge itself, so the compositor adds no line of its own over it
+    // (which would make the frame heavier than its neighbours'), and the corners are rounded
+    // with the small radius, near the neighbours' round corners while cutting little of the
+    // skin's caption. Older systems refuse both attributes and keep square corners.
     SetDwordAttribute(window, kAttributeNcRenderingPolicy, kNcRenderingDisabled);
     SetDwordAttribute(window, kAttributeCornerPreference, kCornersRoundSmall);
     SetDwordAttribute(window, kAttributeBorderColor, kColorNone);
