@@ -1,6 +1,7 @@
 #include "look.h"
 
 #include "skinned_frame.h"
+#include "test_log.h"
 
 const char kLookProperty[] = "Veneer.Look";
 
@@ -11,6 +12,7 @@ using SetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 // DWM window attributes by number: the ones for colours and backdrops are missing from
 // older SDK headers. Systems that lack one refuse it with an error, which is ignored.
 constexpr DWORD kAttributeNcRenderingPolicy = 2;
+constexpr DWORD kAttributeCornerPreference = 33;
 constexpr DWORD kAttributeBorderColor = 34;
 constexpr DWORD kAttributeCaptionColor = 35;
 constexpr DWORD kAttributeTextColor = 36;
@@ -18,6 +20,9 @@ constexpr DWORD kAttributeSystemBackdrop = 38;
 constexpr DWORD kBackdropNone = 1;         // no backdrop material
 constexpr DWORD kBackdropTranslucent = 3;  // the blurred, see-through backdrop of transient windows
 constexpr DWORD kNcRenderingDisabled = 1;  // the window paints its own frame, the compositor does not
+constexpr DWORD kCornersRoundSmall = 3;    // corners cut round with a small radius
+constexpr DWORD kColorNone = 0xFFFFFFFE;   // no border line from the compositor
+constexpr HRESULT kNoAttributes = E_NOTIMPL;  // what a system without DWM window attributes "answers"
 
 // Everything here has constant initial values, so the engine needs no start-up code of
 // the C++ runtime (and no guards for function-local statics).
@@ -49,29 +54,48 @@ bool IsTopLevel(HWND window) {
     return window && GetAncestor(window, GA_PARENT) == GetDesktopWindow();
 }
 
-void SetDwordAttribute(HWND window, DWORD attribute, DWORD value) {
-    if (SetWindowAttributeFn set = SetAttribute()) set(window, attribute, &value, sizeof value);
+// The system's answer; refused, among others, while the compositor is off and by systems
+// that do not know the attribute.
+HRESULT SetDwordAttribute(HWND window, DWORD attribute, DWORD value) {
+    SetWindowAttributeFn set = SetAttribute();
+    const HRESULT result = set ? set(window, attribute, &value, sizeof value) : kNoAttributes;
+    LogAttributeForTests(window, attribute, value, result);
+    return result;
+}
+
+// A window the engine skins: a top-level window whose frame it draws (not the program's
+// hidden owner, a tool window, nor an input method's pop-ups).
+bool IsSkinned(HWND window) {
+    return g_state.haveSkin && IsTopLevel(window) &&
+           WantsDrawnFrame(static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)));
+}
+
+HRESULT ApplyBackdrop(HWND window) {
+    return SetDwordAttribute(window, kAttributeSystemBackdrop, g_state.backdropOn ? kBackdropTranslucent : kBackdropNone);
 }
 
 void ApplyLook(HWND window) {
-    if (!IsTopLevel(window)) return;
-    if (g_state.haveSkin) {
-        const skin_format::Skin& skin = g_state.skin;
-        SetDwordAttribute(window, kAttributeCaptionColor, skin.palette[skin_format::kCaption]);
-        SetDwordAttribute(window, kAttributeTextColor, skin.palette[skin_format::kCaptionText]);
+    if (!g_state.haveSkin || !IsTopLevel(window)) return;
+    const skin_format::Skin& skin = g_state.skin;
+    SetDwordAttribute(window, kAttributeCaptionColor, skin.palette[skin_format::kCaption]);
+    SetDwordAttribute(window, kAttributeTextColor, skin.palette[skin_format::kCaptionText]);
+    SetPropA(window, kLookProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+    if (!IsSkinned(window)) {
         SetDwordAttribute(window, kAttributeBorderColor, skin.palette[skin_format::kBorder]);
-        SetPropA(window, kLookProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
-        if (WantsDrawnFrame(static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)),
-                            static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)))) {
-            // A compositor that draws frames itself would draw over the engine's.
-            SetDwordAttribute(window, kAttributeNcRenderingPolicy, kNcRenderingDisabled);
-            DrawFrameOf(window);
-        }
+        return;
     }
-    if (g_state.backdropChosen) {
-        SetDwordAttribute(window, kAttributeSystemBackdrop,
-                          g_state.backdropOn ? kBackdropTranslucent : kBackdropNone);
-    }
+    // A compositor that draws frames itself would draw over the engine's. Windows 11's
+    // corners and one-pixel edge are chosen rather than left to the system: the skin's frame
+    // draws the window's edge itself, so the compositor adds no line of its own over it
+    // (which would make the frame heavier than its neighbours'), and the corners are rounded
+    // with the small radius, near the neighbours' round corners while cutting little of the
+    // skin's caption. Older systems refuse both attributes and keep square corners.
+    SetDwordAttribute(window, kAttributeNcRenderingPolicy, kNcRenderingDisabled);
+    SetDwordAttribute(window, kAttributeCornerPreference, kCornersRoundSmall);
+    SetDwordAttribute(window, kAttributeBorderColor, kColorNone);
+    if (g_state.backdropChosen) ApplyBackdrop(window);
+    DrawFrameOf(window);
 }
 
 // Sees the hooked thread's windows come and go: new windows get the look before their
@@ -99,6 +123,20 @@ BOOL CALLBACK OnThreadWindow(HWND window, LPARAM) {
     return TRUE;
 }
 
+// What the system answered for the backdrop of the thread's skinned windows.
+struct BackdropAnswers {
+    int taken;
+    int refused;
+};
+
+BOOL CALLBACK OnThreadWindowBackdrop(HWND window, LPARAM param) {
+    if (IsSkinned(window)) {
+        auto* answers = reinterpret_cast<BackdropAnswers*>(param);
+        ++(SUCCEEDED(ApplyBackdrop(window)) ? answers->taken : answers->refused);
+    }
+    return TRUE;
+}
+
 void ApplyToThread() {
     FollowThisThread();
     EnumThreadWindows(GetCurrentThreadId(), OnThreadWindow, 0);
@@ -106,22 +144,24 @@ void ApplyToThread() {
 
 }  // namespace
 
-bool LookAvailable() { return SetAttribute() != nullptr; }
-
 void ApplySkinToThread(const skin_format::Skin& skin, unsigned char* bytes) {
     unsigned char* const previous = g_state.skinBytes;
     g_state.skin = skin;
     g_state.skinBytes = bytes;
     g_state.haveSkin = true;
     SetFrameSkin(&g_state.skin);
+    SetFrameLookRenewer(ApplyLook);
     if (previous) HeapFree(GetProcessHeap(), 0, previous);
     ApplyToThread();
 }
 
-void ApplyBackdropToThread(bool on) {
+bool ApplyBackdropToThread(bool on) {
     g_state.backdropChosen = true;
     g_state.backdropOn = on;
-    ApplyToThread();
+    FollowThisThread();
+    BackdropAnswers answers = {0, 0};
+    EnumThreadWindows(GetCurrentThreadId(), OnThreadWindowBackdrop, reinterpret_cast<LPARAM>(&answers));
+    return answers.taken > 0 && answers.refused == 0;
 }
 
 void ForgetSkin() {

@@ -1,6 +1,7 @@
 #include "skinned_frame.h"
 
 #include "frame_painting.h"
+#include "system_caption.h"
 
 namespace {
 
@@ -9,6 +10,8 @@ using frame::kNoButton;
 // Sent by themed versions of Windows to draw the caption or the frame outside WM_NCPAINT.
 constexpr UINT kMsgNcUahDrawCaption = 0x00AE;
 constexpr UINT kMsgNcUahDrawFrame = 0x00AF;
+// Sent to top-level windows when the compositor is switched on or off.
+constexpr UINT kMsgDwmCompositionChanged = 0x031E;
 
 // A window whose frame the engine draws. Records live on the process heap in one list;
 // a program has a handful of windows, so a walk finds a record faster than a window
@@ -29,6 +32,7 @@ struct FramedWindow {
 // Constant initial values only: the engine runs no start-up code of the C++ runtime.
 FramedWindow* g_framed = nullptr;
 const skin_format::Skin* g_skin = nullptr;
+FrameLookRenewer g_renewLook = nullptr;
 
 FramedWindow* Find(HWND window) {
     for (FramedWindow* fw = g_framed; fw; fw = fw->next) {
@@ -139,10 +143,14 @@ LRESULT OnNcHitTest(const FramedWindow& fw, WPARAM wParam, LPARAM lParam) {
     return own == HTSYSMENU ? HTSYSMENU : HTCAPTION;
 }
 
+// The caption's state is the low word: the high word can be set around minimising and
+// restoring, and a window restored inactive would otherwise keep the active look.
+bool ActivatedBy(WPARAM ncActivate) { return LOWORD(ncActivate) != FALSE; }
+
 LRESULT OnNcActivate(FramedWindow& fw, WPARAM wParam) {
     // An lParam of -1 has the system take the new state without painting its own frame.
     const LRESULT result = CallOwn(fw, WM_NCACTIVATE, wParam, static_cast<LPARAM>(-1));
-    if (result) fw.active = wParam != FALSE;
+    if (result) fw.active = ActivatedBy(wParam);
     fw.waitsForFront = false;
     PaintFrame(fw);
     return result;
@@ -177,6 +185,44 @@ bool OnNcButtonDown(FramedWindow& fw, WPARAM hit) {
     SetCapture(fw.window);
     PaintFrame(fw);
     return true;
+}
+
+// A press on the caption or its system-menu icon. The system's own handling of it paints its
+// caption, at the start of every drag, so the engine does its work instead: brings the
+// window to the front, draws the frame, then starts the move (or the system menu) with the
+// WM_SYSCOMMAND the system would send, whose modal loop then runs with the window shown.
+bool OnCaptionPress(FramedWindow& fw, WPARAM hit, LPARAM lParam) {
+    const WPARAM command = CaptionPressCommand(fw.window, hit);
+    if (!command) return false;
+    const HWND window = fw.window;
+    if (!ActivateForCaptionPress(window)) return true;
+    if (FramedWindow* still = Find(window)) PaintFrame(*still);  // activation runs the window's code
+    SendMessageA(window, WM_SYSCOMMAND, command, lParam);
+    return true;
+}
+
+// Setting the text or the icon: the system's handling paints its own caption at once, so it
+// runs under a redraw lock, and the engine draws the caption once afterwards.
+LRESULT CallOwnUnpainted(const FramedWindow& fw, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const HWND window = fw.window;
+    LRESULT result;
+    {
+        RedrawLock lock(window);
+        result = CallOwn(fw, msg, wParam, lParam);
+    }
+    if (FramedWindow* still = Find(window)) PaintFrame(*still);  // the call can end the window
+    return result;
+}
+
+// The compositor was switched on or off. The system does not keep a window's attributes
+// across that (and refused them while it was off), so its own glass frame would cover the
+// skin and its buttons sit apart from the engine's: the look's attributes are set again.
+LRESULT OnCompositionChanged(const FramedWindow& fw, WPARAM wParam, LPARAM lParam) {
+    const HWND window = fw.window;
+    const LRESULT result = CallOwn(fw, kMsgDwmCompositionChanged, wParam, lParam);
+    if (g_renewLook && Find(window)) g_renewLook(window);
+    RedrawFrame(window);
+    return result;
 }
 
 POINT ScreenPointOf(HWND window, LPARAM clientPoint) {
@@ -244,7 +290,7 @@ LRESULT CALLBACK FramedWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM l
         return 0;
     case WM_NCACTIVATE:
         if (!DrawsFrame(*fw)) {
-            fw->active = wParam != FALSE;
+            fw->active = ActivatedBy(wParam);
             fw->waitsForFront = false;
             break;
         }
@@ -264,18 +310,19 @@ LRESULT CALLBACK FramedWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM l
         if (DrawsFrame(*fw)) OnNcMouseLeave(*fw);
         break;
     case WM_NCLBUTTONDOWN:
+        if (DrawsFrame(*fw) && (OnNcButtonDown(*fw, wParam) || OnCaptionPress(*fw, wParam, lParam))) return 0;
+        break;
     case WM_NCLBUTTONDBLCLK:
         if (DrawsFrame(*fw) && OnNcButtonDown(*fw, wParam)) return 0;
         break;
+    case WM_SETCURSOR:
+        if (DrawsFrame(*fw) && SetFrameCursor(window, wParam, lParam)) return TRUE;
+        break;
     case WM_SETTEXT:
     case WM_SETICON:
-        if (DrawsFrame(*fw)) {
-            // The system paints its own caption with the new text or icon; this one goes over it.
-            const LRESULT result = CallOwn(*fw, msg, wParam, lParam);
-            PaintFrame(*fw);
-            return result;
-        }
+        if (DrawsFrame(*fw)) return CallOwnUnpainted(*fw, msg, wParam, lParam);
         break;
+    case kMsgDwmCompositionChanged: return OnCompositionChanged(*fw, wParam, lParam);
     default: break;
     }
     return CallOwn(*fw, msg, wParam, lParam);
@@ -291,6 +338,8 @@ void SetFrameSkin(const skin_format::Skin* skin) {
     g_skin = SkinDrawsFrames(skin) ? skin : nullptr;
     for (FramedWindow* fw = g_framed; fw; fw = fw->next) RedrawFrame(fw->window);
 }
+
+void SetFrameLookRenewer(FrameLookRenewer renew) { g_renewLook = renew; }
 
 bool WantsDrawnFrame(DWORD style, DWORD exStyle) {
     if ((style & WS_CHILD) || (exStyle & WS_EX_TOOLWINDOW)) return false;

@@ -5,9 +5,10 @@
 //
 // A window is taken over by subclassing it (its window procedure is replaced by the
 // engine's, which hands every message on to the window's own): the engine answers the
-// non-client messages (painting, activation, hit tests, the mouse over and on the caption
-// buttons) and leaves the rest, moving, the system menu and closing included, to the
-// window. Its controls are never touched, and no hook sees the thread's messages.
+// non-client messages (painting, activation, hit tests, the cursor and the mouse over and on
+// the caption, a change of the compositor) and leaves the rest, moving, the system menu and
+// closing included, to the window; a press on the caption starts the system's move or
+// system menu without passing through the window's own procedure (system_caption.h). Its controls are never touched, and no hook sees the thread's messages.
 #pragma once
 
 #include "skin_format.h"
@@ -18,6 +19,11 @@
 // a skin without a caption-button strip, leaves every frame to the system. Frames already
 // taken over are drawn again.
 void SetFrameSkin(const skin_format::Skin* skin);
+
+// Sets a window's look again (the compositor's attributes); called when the compositor is
+// switched on or off, which makes the system forget them.
+using FrameLookRenewer = void (*)(HWND window);
+void SetFrameLookRenewer(FrameLookRenewer renew);
 
 // True for a window whose frame the engine draws, by its styles: a top-level window with a
 // caption of normal height (an overlapped window, or a pop-up with a caption; no tool

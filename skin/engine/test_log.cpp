@@ -6,12 +6,14 @@
 
 // The shipped engine reads no environment variable and writes nothing.
 void LogCallForTests(const char* const*, int) {}
+void LogAttributeForTests(HWND, DWORD, DWORD, HRESULT) {}
 
 #else
 
 namespace {
 
 constexpr char kLogVariable[] = "VENEER_TEST_LOG";
+constexpr char kEventsVariable[] = "VENEER_TEST_EVENTS";
 
 // Copies as much of `text` as fits, keeping room for the line's end.
 int Append(char* line, int used, int capacity, const char* text) {
@@ -19,11 +21,9 @@ int Append(char* line, int used, int capacity, const char* text) {
     return used;
 }
 
-}  // namespace
-
-void LogCallForTests(const char* const* fields, int count) {
+void AppendLine(const char* variable, const char* const* fields, int count) {
     char logPath[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA(kLogVariable, logPath, sizeof logPath);
+    const DWORD length = GetEnvironmentVariableA(variable, logPath, sizeof logPath);
     if (length == 0 || length >= sizeof logPath) return;
 
     char line[2048];
@@ -41,5 +41,20 @@ void LogCallForTests(const char* const* fields, int count) {
     DWORD written = 0;
     WriteFile(log, line, static_cast<DWORD>(used), &written, nullptr);
     CloseHandle(log);
+}
+
+}  // namespace
+
+void LogCallForTests(const char* const* fields, int count) { AppendLine(kLogVariable, fields, count); }
+
+void LogAttributeForTests(HWND window, DWORD attribute, DWORD value, HRESULT result) {
+    char numbers[4][24];
+    // Window handles carry 32 significant bits on both bitnesses.
+    wsprintfA(numbers[0], "%lu", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
+    wsprintfA(numbers[1], "%lu", attribute);
+    wsprintfA(numbers[2], "%lu", value);
+    wsprintfA(numbers[3], "%08lX", static_cast<unsigned long>(result));
+    const char* fields[] = {"DwmSetWindowAttribute", numbers[0], numbers[1], numbers[2], numbers[3]};
+    AppendLine(kEventsVariable, fields, 5);
 }
 #endif

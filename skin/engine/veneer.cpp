@@ -73,11 +73,13 @@ int WINAPI Veneer_AttachEx(const char* skinPath, const char* password) {
     return result;
 }
 
-// Switches the translucent backdrop on (nonzero) or off (0). Returns 1 when the system
-// offers DWM window attributes, 0 when it has none, in which case nothing changes.
+// Switches the translucent backdrop of the windows the engine skins on (nonzero) or off (0),
+// now and for those skinned later. Returns 1 when the system took it for every skinned
+// window of the calling thread, 0 when there is none yet, the system has no DWM window
+// attributes, or it refused them (as it does while the compositor is off, and before
+// Windows 11, which has no such backdrop).
 int WINAPI Veneer_SetAero(int on) {
-    const int result = LookAvailable() ? 1 : 0;
-    if (result) ApplyBackdropToThread(on != 0);
+    const int result = ApplyBackdropToThread(on != 0) ? 1 : 0;
     char onText[16];
     wsprintfA(onText, "%d", on);
     const char* fields[] = {"Veneer_SetAero", onText, ResultText(result)};

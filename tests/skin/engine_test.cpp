@@ -123,19 +123,21 @@ TEST_F(EngineTest, AttachExGivesTheThreadsTopLevelWindowsPresentAndFutureTheLook
 }
 
 TEST_F(EngineTest, RepeatedCallsAreTolerated) {
-    TestWindow window({{0, 0, 100, 100}, WS_POPUP});
+    TestWindow window({{0, 0, 100, 100}, WS_OVERLAPPEDWINDOW});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(AttachBytes(validSkin_, ""), 1) << i;
     EXPECT_EQ(AttachBytes("garbage", ""), 0);
     EXPECT_TRUE(HasLook(window.hwnd())) << "a failed call keeps the look of the last good skin";
     EXPECT_EQ(AttachBytes(validSkin_, ""), 1);
-    for (int on : {1, 1, 0, 0, 1, 7}) EXPECT_EQ(setAero_(on), 1) << on;  // Wine has dwmapi
+    // Wine's DWM takes the backdrop of the skinned window.
+    for (int on : {1, 1, 0, 0, 1, 7}) EXPECT_EQ(setAero_(on), 1) << on;
 }
 
-TEST_F(EngineTest, SetAeroNeedsNoSkin) {
-    EXPECT_EQ(setAero_(1), 1);
+// Without a skin no window is skinned: the backdrop goes nowhere, and nothing took it.
+TEST_F(EngineTest, SetAeroWithoutASkinIsToleratedAndTakenByNoWindow) {
+    EXPECT_EQ(setAero_(1), 0);
     TestWindow window({{0, 0, 100, 100}, WS_POPUP});
     EXPECT_FALSE(HasLook(window.hwnd()));
-    EXPECT_EQ(setAero_(0), 1);
+    EXPECT_EQ(setAero_(0), 0);
 }
 
 // A lambda converts only to a function pointer of the default calling convention, which
@@ -175,7 +177,7 @@ TEST_F(EngineTest, ReportsEachCallToTheTestLogOnlyWhileItIsNamed) {
     const std::vector<std::string> expected = {
         "Veneer_AttachEx\t" + skinPath_ + "\tpw\t1",
         "Veneer_AttachEx\t(null)\t(null)\t0",
-        "Veneer_SetAero\t0\t1",
+        "Veneer_SetAero\t0\t0",  // no window is skinned, so none took it
     };
     EXPECT_EQ(LogLines(log), expected);
     DeleteFileA(log.c_str());
