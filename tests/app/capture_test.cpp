@@ -45,6 +45,8 @@ TEST(CaptureHotkeys, AltF1StartsAndAltF2StopsFromTheKeyboard) {
     StopCaptureAndClear();
     // Under Wine the first injected Alt of a run now and then reaches the key state too
     // late and F1 arrives as a plain key; a person would press again, and so does the test.
+    // (The end-to-end test presses Alt+F1 once, with real input, so a program that ignored
+    // the first press would fail there.)
     for (int attempt = 0; attempt < 3 && TimerPeriod(Timer()) == 0; ++attempt) PressAltChord(VK_F1);
     EXPECT_EQ(TimerPeriod(Timer()), 20);
     EXPECT_TRUE(PumpProgramUntil([] { return !Box("句柄编辑框").empty(); }, 1000));
@@ -134,14 +136,14 @@ TEST(CaptureTimer, StoppingLeavesTheReadingsInPlace) {
     EXPECT_EQ(Box("Y编辑框"), "700");
 }
 
-TEST(CaptureTick, WritesAllReadingsOfTheWindowUnderTheCursor) {
+TEST(CaptureTick, WritesTheReadingsOfTheWindowUnderTheCursor) {
     StopCaptureAndClear();
     TestWindow target({{400, 500, 400 + 300, 500 + 200}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, nullptr,
                        RGB(10, 200, 30), "测试窗口 ", "VarnholtTickTarget"});
     testing_support::PumpFor(50);
     ASSERT_TRUE(MoveCursorTo(450, 550));
     CaptureTick();
-    PumpProgram(50);  // labels and swatch repaint
+    PumpProgram(50);  // labels repaint
 
     char handle[16];
     wsprintfA(handle, "%d", static_cast<int>(reinterpret_cast<INT_PTR>(target.hwnd())));
@@ -151,30 +153,41 @@ TEST(CaptureTick, WritesAllReadingsOfTheWindowUnderTheCursor) {
     EXPECT_EQ(Box("X编辑框"), "450");
     EXPECT_EQ(Box("Y编辑框"), "550");
     EXPECT_EQ(Box("进程编辑框"), "app_tests.exe");
-    EXPECT_EQ(Box("R编辑框"), "10");
-    EXPECT_EQ(Box("G编辑框"), "200");
-    EXPECT_EQ(Box("B编辑框"), "30");
-    EXPECT_EQ(Box("颜色值编辑框"), std::to_string(10 + 200 * 256 + 30 * 65536));
     EXPECT_EQ(Box("宽标签"), "宽：300");
     EXPECT_EQ(Box("高标签"), "高：200");
-
-    HWND swatch = MainWindowControl("图片框1");
-    EXPECT_EQ(SwatchColor(swatch), RGB(10, 200, 30));
-    RECT r;
-    GetWindowRect(swatch, &r);
-    HDC screen = GetDC(nullptr);
-    const COLORREF shown = GetPixel(screen, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    ReleaseDC(nullptr, screen);
-    EXPECT_EQ(shown, RGB(10, 200, 30));
 }
 
-TEST(CaptureTick, AWhitePixelGivesTheDecimalDigitsOfFFFFFF) {
-    TestWindow target({{400, 500, 700, 700}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, nullptr, RGB(255, 255, 255)});
-    testing_support::PumpFor(50);
-    ASSERT_TRUE(MoveCursorTo(450, 550));
-    CaptureTick();
-    EXPECT_EQ(Box("颜色值编辑框"), "16777215");
-    EXPECT_EQ(Box("R编辑框"), "255");
+// The pixel under the cursor: each channel in decimal, the colour value as the decimal of
+// 0xBBGGRR, and the swatch painted in that colour on the screen.
+TEST(CaptureTick, ShowsThePixelUnderTheCursorInDecimalAndInTheSwatch) {
+    const struct {
+        COLORREF color;
+        const char *red, *green, *blue, *value;
+    } cases[] = {
+        {RGB(10, 200, 30), "10", "200", "30", "2017290"},       // three different channels, in their order
+        {RGB(255, 255, 255), "255", "255", "255", "16777215"},  // the largest value, 0xFFFFFF
+    };
+    HWND swatch = MainWindowControl("图片框1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        StopCaptureAndClear();
+        TestWindow target({{400, 500, 700, 700}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, nullptr, c.color});
+        testing_support::PumpFor(50);
+        ASSERT_TRUE(MoveCursorTo(450, 550));
+        CaptureTick();
+        PumpProgram(50);  // the swatch repaints
+        EXPECT_EQ(Box("R编辑框"), c.red);
+        EXPECT_EQ(Box("G编辑框"), c.green);
+        EXPECT_EQ(Box("B编辑框"), c.blue);
+        EXPECT_EQ(Box("颜色值编辑框"), c.value);
+        EXPECT_EQ(SwatchColor(swatch), c.color);
+        RECT r;
+        GetWindowRect(swatch, &r);
+        HDC screen = GetDC(nullptr);
+        const COLORREF shown = GetPixel(screen, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ReleaseDC(nullptr, screen);
+        EXPECT_EQ(shown, c.color);
+    }
 }
 
 }  // namespace

@@ -139,6 +139,9 @@ TEST(KeyCodeBox, TabAndKeysElsewhereLeaveItAlone) {
 TEST(KeyCodeBox, AltF1InTheBoxShowsTheAltKeyAndStartsCapture) {
     StopCapture();
     HWND timer = Control("时钟1");
+    // Pressed again when capture did not start: under Wine an injected Alt now and then
+    // arrives too late and F1 goes through as a plain key. (The end-to-end test presses
+    // Alt+F1 once, with real input, so a program that ignored the first press fails there.)
     for (int attempt = 0; attempt < 3 && TimerPeriod(timer) == 0; ++attempt) {
         FocusKeyCodeBox();
         SetWindowTextA(KeyCodeBox(), "");

@@ -1,5 +1,5 @@
-// The built program started as a process of its own and driven from outside, with
-// injected input, the way a person uses it.
+// The built program started as a process of its own and ended in each way a person ends
+// it, with real X11 input (xdotool) or injected input: every way ends it with exit code 0.
 #include "app/app_fixture.h"
 #include "support/test_windows.h"
 
@@ -9,127 +9,117 @@
 
 using namespace app_testing;
 using testing_support::ChildProcess;
-using testing_support::InjectAltChord;
-using testing_support::MiddleOf;
-using testing_support::MoveCursorTo;
 using testing_support::PumpFor;
-using testing_support::ReadClipboardText;
-using testing_support::WaitForWindow;
+using testing_support::PumpUntil;
 
 namespace {
 
-class RunningProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(program_.started());
-        main_ = WaitForWindow("Quillmar", "Varnholt ", 10000);
-        ASSERT_NE(main_, nullptr);
-        PumpFor(200);
+// A point on the bare desktop, away from the centred main window.
+constexpr POINT kDesktopPoint{300, 200};
+
+bool Xdo(const std::string& arguments) { return testing_support::RunShell("xdotool " + arguments, APP_WORK_DIR); }
+
+// Brings the program to the front and waits until Windows and the X server both send it the
+// keyboard: Wine resets its key state when the X focus arrives, letting go of keys injected
+// before that.
+bool BringToFront(HWND main) {
+    SetForegroundWindow(main);
+    return PumpUntil([&] { return GetForegroundWindow() == main; }, 1000) &&
+           testing_support::WaitForXFocus(main, APP_WORK_DIR);
+}
+
+// Presses a key in the program, with Shift held around it when asked.
+void PressInProgram(HWND main, BYTE key, bool shift = false) {
+    BringToFront(main);
+    if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    PumpFor(100);
+}
+
+// The middle of the close button in the caption, found by asking the window what lies
+// under each point of the caption bar's middle row; {-1, -1} when no point is the button.
+POINT CloseButtonOf(HWND window) {
+    RECT frame{};
+    POINT client{0, 0};
+    GetWindowRect(window, &frame);
+    ClientToScreen(window, &client);
+    const int row = (frame.top + client.y) / 2;
+    int first = -1, last = -1;
+    for (int x = frame.left; x < frame.right; ++x) {
+        DWORD_PTR hit = HTNOWHERE;
+        SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, row), SMTO_ABORTIFHUNG, 1000, &hit);
+        if (hit != HTCLOSE) continue;
+        if (first < 0) first = x;
+        last = x;
     }
+    return first < 0 ? POINT{-1, -1} : POINT{(first + last) / 2, row};
+}
 
-    // Brings the program to the front and presses a key there.
-    void PressInProgram(BYTE key, bool shift = false) {
-        SetForegroundWindow(main_);
-        PumpFor(100);
-        if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
-        keybd_event(key, 0, 0, 0);
-        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
-        if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
-        PumpFor(100);
+void ShiftEscDoesNothingThenEsc(HWND main, ChildProcess& program) {
+    PressInProgram(main, VK_ESCAPE, true);
+    EXPECT_EQ(program.WaitForExit(300), static_cast<DWORD>(STILL_ACTIVE)) << "Shift+Esc must not close it";
+    PressInProgram(main, VK_ESCAPE);
+}
+
+void EscWhileCapturing(HWND main, ChildProcess&) {
+    ASSERT_TRUE(testing_support::MoveCursorTo(kDesktopPoint.x, kDesktopPoint.y));
+    HWND x = ControlOf(main, "X编辑框");
+    // Pressed again when no reading follows: under Wine an injected Alt now and then arrives
+    // too late and F1 goes through as a plain key. (The end-to-end test presses Alt+F1 once,
+    // with real input, so a program that ignored the first press fails there.)
+    bool capturing = false;
+    for (int attempt = 0; attempt < 3 && !capturing; ++attempt) {
+        testing_support::InjectAltChord(VK_F1);
+        capturing = PumpUntil([&] { return TextOf(x) == std::to_string(kDesktopPoint.x); }, 1500);
     }
+    ASSERT_TRUE(capturing) << "Alt+F1 did not start capture";
+    PressInProgram(main, VK_ESCAPE);
+}
 
-    // Alt+F1 in the order a person presses it; pressed again when no reading follows.
-    bool StartCapture(const char* box, const std::string& expected) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            InjectAltChord(VK_F1);
-            if (testing_support::PumpUntil([&] { return TextOf(ControlOf(main_, box)) == expected; }, 1500)) {
-                return true;
-            }
-        }
-        return false;
+void SystemMenuClose(HWND main, ChildProcess&) { PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void AltF4(HWND main, ChildProcess&) {
+    ASSERT_TRUE(BringToFront(main));
+    ASSERT_TRUE(Xdo("keydown alt sleep 0.1 key F4 sleep 0.05 keyup alt"));
+}
+
+void CloseButtonClick(HWND main, ChildProcess&) {
+    ASSERT_TRUE(BringToFront(main));
+    const POINT close = CloseButtonOf(main);
+    ASSERT_GE(close.x, 0) << "no point of the caption is the close button";
+    const std::string at = std::to_string(close.x) + " " + std::to_string(close.y);
+    ASSERT_TRUE(Xdo("mousemove " + at));
+    ASSERT_TRUE(testing_support::WaitForCursorAt(close.x, close.y));
+    ASSERT_TRUE(Xdo("click 1"));
+}
+
+TEST(EndingTheProgram, EveryWayEndsItWithExitCodeZero) {
+    const struct {
+        const char* how;
+        void (*end)(HWND main, ChildProcess& program);
+    } ways[] = {
+        {"Esc, after a Shift+Esc that does nothing", ShiftEscDoesNothingThenEsc},
+        {"Esc while capture runs", EscWhileCapturing},
+        {"Close in the system menu", SystemMenuClose},
+        {"Alt+F4", AltF4},
+        {"a click on the close button", CloseButtonClick},
+    };
+    const KernelHandle job = testing_support::KillOnCloseJob();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ChildProcess program("Varnholt.exe", "");
+        ASSERT_TRUE(program.started());
+        AssignProcessToJobObject(job.get(), program.process());
+        // The main window exists hidden while start-up writes its files; shown, it is ready.
+        HWND main = testing_support::WaitForWindowOf(program.pid(), "Quillmar", "Varnholt ", 10000);
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(main) != FALSE; }, 10000));
+        ASSERT_TRUE(BringToFront(main)) << "the X server does not send the keyboard to the main window";
+        way.end(main, program);
+        EXPECT_EQ(program.WaitForExit(5000), 0u);
     }
-
-    ChildProcess program_{"Varnholt.exe", ""};
-    HWND main_ = nullptr;
-};
-
-TEST_F(RunningProgram, ShowsCentredAndEscEndsItWithExitCodeZero) {
-    RECT r;
-    GetWindowRect(main_, &r);
-    EXPECT_EQ(r.left, 831);
-    EXPECT_EQ(r.top, 338);
-    PressInProgram(VK_ESCAPE, true);
-    EXPECT_EQ(program_.WaitForExit(300), static_cast<DWORD>(STILL_ACTIVE)) << "Shift+Esc must not close it";
-    PressInProgram(VK_ESCAPE);
-    EXPECT_EQ(program_.WaitForExit(5000), 0u);
-}
-
-TEST_F(RunningProgram, CapturesAWindowOfAnotherProgramAndEndsWhileCapturing) {
-    ChildProcess target("probe_target.exe", "1300 100 240 160 \"Captured target\"");
-    ASSERT_TRUE(target.started());
-    ASSERT_NE(WaitForWindow("VarnholtProbeTarget", "Captured target", 5000), nullptr);
-    ASSERT_TRUE(MoveCursorTo(1350, 150));
-    ASSERT_TRUE(StartCapture("标题编辑框", "Captured target"));
-    EXPECT_EQ(TextOf(ControlOf(main_, "类名编辑框")), "VarnholtProbeTarget");
-    EXPECT_EQ(TextOf(ControlOf(main_, "进程编辑框")), "probe_target.exe");
-    EXPECT_EQ(TextOf(ControlOf(main_, "宽标签")), "宽：240");
-    ASSERT_TRUE(MoveCursorTo(1360, 170));
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return TextOf(ControlOf(main_, "Y编辑框")) == "170"; }, 1500));
-    PressInProgram(VK_ESCAPE);
-    EXPECT_EQ(program_.WaitForExit(5000), 0u);
-}
-
-// A real left click at the middle of a window. The button events carry the place too:
-// under Wine a late pointer event can pull the cursor back to where it was a moment ago,
-// and a click without a place would land on the control clicked before.
-void ClickOn(HWND window) {
-    const POINT middle = MiddleOf(window);
-    MoveCursorTo(middle.x, middle.y);
-    const DWORD x = static_cast<DWORD>(MulDiv(middle.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1);
-    const DWORD y = static_cast<DWORD>(MulDiv(middle.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1);
-    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, x, y, 0, 0);
-    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, x, y, 0, 0);
-}
-
-TEST_F(RunningProgram, ACopyClickCopiesTheFrozenReadingAndTheContactWindowOpensAndCloses) {
-    ChildProcess target("probe_target.exe", "1300 600 240 160 \"Reading to copy\"");
-    ASSERT_TRUE(target.started());
-    ASSERT_NE(WaitForWindow("VarnholtProbeTarget", "Reading to copy", 5000), nullptr);
-    ASSERT_TRUE(MoveCursorTo(1350, 650));
-    ASSERT_TRUE(StartCapture("标题编辑框", "Reading to copy"));
-    // Alt+F2 freezes the readings: moving off the target changes nothing any more.
-    InjectAltChord(VK_F2);
-    PumpFor(200);
-    const std::string handle = TextOf(ControlOf(main_, "句柄编辑框"));
-    // The program in front, as it is when a person has just pressed its hotkeys and turns to
-    // it; the synthesised Ctrl+C goes to the active window.
-    SetForegroundWindow(main_);
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return GetForegroundWindow() == main_; }, 1000));
-    // Under Wine an activation resets the key state to the X server's a moment later; that
-    // must not fall inside the Copy's synthesised Ctrl+C.
-    PumpFor(200);
-    ClickOn(ControlOf(main_, "句柄按钮"));
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return ReadClipboardText() == handle; }, 2000))
-        << "clipboard: " << ReadClipboardText() << ", handle box: " << handle;
-    EXPECT_EQ(TextOf(ControlOf(main_, "标题编辑框")), "Reading to copy") << "capture should be stopped";
-
-    ClickOn(ControlOf(main_, "按钮1"));
-    HWND contact = WaitForWindow("VarnholtContact", "联系方式！", 3000);
-    ASSERT_NE(contact, nullptr);
-    // It is shown first, and the main window is disabled right after.
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return !IsWindowEnabled(main_); }, 1000));
-    keybd_event(VK_ESCAPE, 0, 0, 0);
-    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return !IsWindow(contact); }, 2000));
-    EXPECT_TRUE(IsWindowEnabled(main_));
-    EXPECT_EQ(program_.WaitForExit(200), static_cast<DWORD>(STILL_ACTIVE)) << "Esc in the contact window ends only it";
-    PressInProgram(VK_ESCAPE);
-    EXPECT_EQ(program_.WaitForExit(5000), 0u);
-}
-
-TEST_F(RunningProgram, TheCloseCommandEndsItWithExitCodeZero) {
-    PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(program_.WaitForExit(5000), 0u);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The skinned frames of the built program, from outside: screen grabs of the main window
 // and the contact window, active and inactive, compared with the skin file's pictures, and
-// the caption's behaviour under real X11 input (hot and pressed buttons, close, minimise and
-// restore, moving by the caption, the system menu, Alt+F4). Every grab is also saved as a
-// BMP file in the work folder, for a person to look at.
+// the caption's behaviour under real X11 input (hot and pressed buttons, minimise and
+// restore, moving by the caption, the system menu). Every grab is also saved as a BMP file
+// in the work folder, for a person to look at. (The close button and Alt+F4 ending the
+// program are among the program tests' ways of ending it.)
 #include "e2e/program_driver.h"
 #include "skin_look.h"
 
@@ -158,7 +159,7 @@ TEST_F(SkinnedFrame, TheMainWindowsButtonsDoNothingUnderTheContactWindow) {
     EXPECT_TRUE(IsWindow(contact));
 }
 
-TEST_F(SkinnedFrame, TheCloseButtonLightsUpUnderThePointerAndEndsTheProgramWhenClicked) {
+TEST_F(SkinnedFrame, TheCloseButtonLightsUpUnderThePointerAndLettingGoElsewhereDoesNothing) {
     ASSERT_TRUE(program_.BringToFront());
     FrameParts parts;
     ASSERT_TRUE(ReadFrameParts(program_.window(), parts));
@@ -173,9 +174,6 @@ TEST_F(SkinnedFrame, TheCloseButtonLightsUpUnderThePointerAndEndsTheProgramWhenC
     EXPECT_TRUE(WaitForButton(program_.window(), true, 0)) << "moved off while held";
     ASSERT_TRUE(Xdo("mouseup 1"));
     EXPECT_EQ(program_.WaitForExit(500), static_cast<DWORD>(STILL_ACTIVE)) << "let go elsewhere";
-
-    ASSERT_TRUE(Xdo("mousemove " + At(close) + " click 1"));
-    EXPECT_EQ(program_.WaitForExit(5000), 0u);
 }
 
 TEST_F(SkinnedFrame, TheMinimiseButtonMinimisesAndTheRestoredWindowIsSkinned) {
@@ -247,12 +245,6 @@ TEST_F(SkinnedFrame, TheSystemMenuOpensFromTheKeyboardAndTheIcon) {
         PumpFor(300);
         ExpectSkin(program_.window(), true, "main-after-menu");
     }
-}
-
-TEST_F(SkinnedFrame, AltF4EndsTheProgramWithExitCodeZero) {
-    ASSERT_TRUE(program_.BringToFront());
-    ASSERT_TRUE(Xdo("keydown alt sleep 0.1 key F4 sleep 0.05 keyup alt"));
-    EXPECT_EQ(program_.WaitForExit(5000), 0u);
 }
 
 }  // namespace

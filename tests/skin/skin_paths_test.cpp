@@ -52,14 +52,38 @@ TEST(SkinFilePath, HasExactlyOneBackslashBeforeTheFileName) {
     }
 }
 
-TEST(ReadPaths, GiveThisProgramsDirectoryAndTheSystemsTempPath) {
+TEST(ReadPaths, GiveThisProgramsDirectory) {
     char module[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, module, MAX_PATH);
     const std::string directory = ReadProgramDirectory();
     EXPECT_EQ(directory + "\\skin_tests.exe", module);
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof temp, temp);
-    EXPECT_EQ(ReadTempPath(), temp);
+}
+
+// "C:\", a folder of 100 bytes, a backslash, then another folder and a backslash: the whole
+// path `length` bytes long.
+std::string TempPathOfLength(size_t length) {
+    return "C:\\" + std::string(100, 'd') + "\\" + std::string(length - 3 - 101 - 1, 'e') + "\\";
+}
+
+// The temporary-files path (set through TMP, which the system reads first) is read into a
+// 260-byte buffer: a path that fits comes back whole; a longer one comes back as "", never cut
+// short. Windows gives paths up to 259 bytes (260 with the terminating zero); Wine refuses
+// those over 258 bytes itself, so the 259-byte path, whole on Windows, is not a case here.
+TEST(ReadPaths, TheTempPathComesBackWholeWhenItFitsAndLongerOnesAsEmpty) {
+    std::string saved(32768, '\0');
+    const DWORD savedLength = GetEnvironmentVariableA("TMP", &saved[0], static_cast<DWORD>(saved.size()));
+    const struct {
+        size_t length;
+        bool fits;
+    } cases[] = {{120, true}, {258, true}, {260, false}, {300, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string path = TempPathOfLength(c.length);
+        ASSERT_EQ(path.size(), c.length);
+        ASSERT_TRUE(SetEnvironmentVariableA("TMP", path.c_str()));
+        EXPECT_EQ(ReadTempPath(), c.fits ? path : std::string());
+    }
+    SetEnvironmentVariableA("TMP", savedLength ? saved.c_str() : nullptr);
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ constexpr DWORD kAnswerTimeoutMs = 1000;      // the program must answer within 
 constexpr double kNullEveryMs = 250;
 constexpr double kHandlePollEveryMs = 40;
 constexpr double kRefreshCheckEveryMs = 1000;
+constexpr double kRefillSliceMs = 5000;       // refills are counted per slice of the soak
+constexpr int kRefillSlices = static_cast<int>(kSoakMs / kRefillSliceMs);
 constexpr double kProbeTargetEveryMs = 2000;
 constexpr size_t kProbeTargetsAlive = 2;
 
@@ -181,7 +183,9 @@ double ClearBox(HWND box) {
 }
 
 // Alt+F1 in the order a person presses it, again when no reading follows: under Wine the
-// first injected Alt sometimes arrives too late and F1 goes through as a plain key.
+// first injected Alt sometimes arrives too late and F1 goes through as a plain key. (The
+// end-to-end test presses Alt+F1 once, with real input, so a program that ignored the first
+// press fails there.)
 bool StartCapture(HWND mainWindow) {
     HWND x = ControlOf(mainWindow, "X编辑框");
     const std::string expected = std::to_string(kCursorX);
@@ -259,8 +263,12 @@ TEST(Soak, CapturingOverWindowsThatComeAndGoStaysResponsiveAndHoldsItsResourcesF
     // refills it), since a thread stuck inside a send of its own still answers WM_NULL.
     double worstNullMs = 0, longestNullGapMs = 0, lastNullAt = soakStart;
     int nullSamples = 0, nullUnanswered = 0;
+    // A clear that no tick refills within the answer time-out counts as late, so capture
+    // that stops for good fails as surely as capture that stalls; and every slice of the
+    // soak must have its refills, so capture that stops halfway cannot pass on the first half.
     double worstRefillMs = 0, clearedAt = 0, firstRefillAt = 0, totalTickMs = 0;
     int refillStage = 0, refillChecks = 0, refillsLate = 0, tickSamples = 0;
+    int refillsInSlice[kRefillSlices] = {};
     // Readings: how often the handle box changed and how many windows it named.
     std::string lastHandle = TextOf(handleBox);
     std::set<std::string> handlesSeen;
@@ -298,11 +306,20 @@ TEST(Soak, CapturingOverWindowsThatComeAndGoStaysResponsiveAndHoldsItsResourcesF
             nextRefill += kRefreshCheckEveryMs;
             clearedAt = ClearBox(xBox);
             refillStage = 1;
-        } else if (refillStage != 0 && !TextOf(xBox).empty()) {
+        } else if (refillStage != 0 && TextOf(xBox).empty()) {
+            if (NowMs() - clearedAt > kAnswerTimeoutMs) {
+                // Not refilled in time: late, and the next check clears afresh.
+                worstRefillMs = std::max(worstRefillMs, NowMs() - clearedAt);
+                ++refillsLate;
+                refillStage = 0;
+            }
+        } else if (refillStage != 0) {
             const double refilledAt = NowMs(), waited = refilledAt - clearedAt;
             worstRefillMs = std::max(worstRefillMs, waited);
             ++refillChecks;
             refillsLate += waited > kAnswerTimeoutMs;
+            const int slice = static_cast<int>((refilledAt - soakStart) / kRefillSliceMs);
+            if (slice < kRefillSlices) ++refillsInSlice[slice];
             if (refillStage == 1) {
                 firstRefillAt = refilledAt;
                 clearedAt = ClearBox(xBox);
@@ -328,6 +345,11 @@ TEST(Soak, CapturingOverWindowsThatComeAndGoStaysResponsiveAndHoldsItsResourcesF
         }
         Sleep(5);
     }
+    // A box cleared at the very end and still empty once the time-out has passed is late too.
+    if (refillStage != 0) {
+        testing_support::PumpUntil([&] { return !TextOf(xBox).empty(); }, kAnswerTimeoutMs + 100);
+        if (TextOf(xBox).empty()) ++refillsLate;
+    }
     const Reading final = ReadResources(process.get(), program.pid());
     const double soakSeconds = (NowMs() - soakStart) / 1000;
     churn.Stop();
@@ -345,6 +367,9 @@ TEST(Soak, CapturingOverWindowsThatComeAndGoStaysResponsiveAndHoldsItsResourcesF
                 "ticks %.1f ms apart on average\n",
                 refillChecks, worstRefillMs, refillsLate, static_cast<unsigned long>(kAnswerTimeoutMs),
                 tickSamples ? totalTickMs / tickSamples : 0.0);
+    std::printf("soak: refills per %.0f s of the soak:", kRefillSliceMs / 1000);
+    for (int refills : refillsInSlice) std::printf(" %d", refills);
+    std::printf("\n");
     std::printf("soak: handle box read %d times, changed %d times, named %zu different windows\n", handlePolls,
                 handleChanges, handlesSeen.size());
     ASSERT_TRUE(haveBaseline);
@@ -377,6 +402,14 @@ TEST(Soak, CapturingOverWindowsThatComeAndGoStaysResponsiveAndHoldsItsResourcesF
     EXPECT_LE(longestNullGapMs, 1000 + kAnswerTimeoutMs) << "WM_NULL was not sampled about once a second";
     EXPECT_GE(refillChecks, static_cast<int>(kSoakMs / kRefreshCheckEveryMs));
     EXPECT_EQ(refillsLate, 0) << "capture stopped refreshing its readings for over a second";
+    // A healthy run refills twice per check, so about ten times per slice; half of that is
+    // asked of every slice.
+    const int refillsPerSlice = static_cast<int>(kRefillSliceMs / kRefreshCheckEveryMs);
+    for (int slice = 0; slice < kRefillSlices; ++slice) {
+        EXPECT_GE(refillsInSlice[slice], refillsPerSlice)
+            << "too few refills from " << slice * kRefillSliceMs / 1000 << " s to "
+            << (slice + 1) * kRefillSliceMs / 1000 << " s of the soak";
+    }
     EXPECT_GE(handlesSeen.size(), 100u) << "the readings did not follow the windows under the cursor";
     EXPECT_EQ(targets.endedOtherwise() + targets.failedToStart(), 0);
 
