@@ -36,7 +36,7 @@ EngineFileFault FaultOfWrite(DWORD error) {
     }
 }
 
-EngineFile PutEngineFile(const std::string& path, const ResourceBlock& image) {
+EngineFile PutEngineFile(const std::string& path, const ResourceBlock& image, BlockWriter write) {
     EngineFile engine;
     engine.path = path;
     engine.image = image;
@@ -44,7 +44,7 @@ EngineFile PutEngineFile(const std::string& path, const ResourceBlock& image) {
     if (engine.held.valid()) return engine;
 
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    const DWORD writeError = WriteBlock(path, image);
+    const DWORD writeError = write(path, image);
     // Exactly hidden: read-only, system and archive go.
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
 

@@ -36,8 +36,10 @@ KernelHandle HoldIfImage(const std::string& path, const ResourceBlock& image);
 // damaged, older, foreign) has its attributes cleared, is written afresh and is then made
 // exactly hidden; the attributes go first because Windows refuses to re-create a hidden
 // or system file with normal attributes, and every system refuses a read-only one. The
-// result holds the file when it is the image, else names the fault.
-EngineFile PutEngineFile(const std::string& path, const ResourceBlock& image);
+// result holds the file when it is the image, else names the fault. `write` writes a block
+// to a file as WriteBlock does (the tests give one that refuses like Windows).
+using BlockWriter = DWORD (*)(const std::string& path, const ResourceBlock& block);
+EngineFile PutEngineFile(const std::string& path, const ResourceBlock& image, BlockWriter write = WriteBlock);
 
 // The fault for a write that failed with `error` (ERROR_SUCCESS for one that did not).
 EngineFileFault FaultOfWrite(DWORD error);

@@ -13,6 +13,16 @@ const std::string kImage = "MZ an engine image of the test's own, with\0 a zero 
 
 ResourceBlock ImageBlock() { return {kImage.data(), static_cast<DWORD>(kImage.size())}; }
 
+// Writes the block as WriteBlock does, but first refuses what Windows refuses: CREATE_ALWAYS
+// with normal attributes over an existing hidden or system file, and writing a read-only one.
+// Wine re-creates a hidden file, and here, run as root, writes a read-only one too.
+DWORD WriteRefusingLikeWindows(const std::string& path, const ResourceBlock& block) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD refused = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & refused)) return ERROR_ACCESS_DENIED;
+    return WriteBlock(path, block);
+}
+
 class EngineFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +74,7 @@ TEST_F(EngineFileTest, OnlyTheImageByteForByteIsHeld) {
 }
 
 TEST_F(EngineFileTest, AMissingFileIsWrittenHiddenAndHeld) {
-    EngineFile engine = PutEngineFile(path_, ImageBlock());
+    EngineFile engine = PutEngineFile(path_, ImageBlock(), WriteRefusingLikeWindows);
     EXPECT_TRUE(engine.held.valid());
     EXPECT_EQ(engine.fault, EngineFileFault::kNone);
     EXPECT_EQ(WholeFile(path_), kImage);
@@ -98,14 +108,12 @@ TEST_F(EngineFileTest, TheImageAlreadyOnDiskIsNeitherWrittenNorGivenOtherAttribu
     EXPECT_EQ(after.ftLastWriteTime.dwHighDateTime, before.ftLastWriteTime.dwHighDateTime);
 }
 
-// Windows refuses to re-create a hidden or system file with normal attributes, and every
-// system a read-only one: the attributes are cleared before the write. Wine re-creates a
-// hidden file regardless, but refuses a read-only one, so the read-only case shows it here.
+// The attributes are cleared before the write, so that Windows lets it through.
 TEST_F(EngineFileTest, AnyOtherFileHasItsAttributesClearedIsWrittenAfreshAndMadeExactlyHidden) {
     for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
                              DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY}}) {
         Put("an older engine, longer than the image is, and other", attributes);
-        EngineFile engine = PutEngineFile(path_, ImageBlock());
+        EngineFile engine = PutEngineFile(path_, ImageBlock(), WriteRefusingLikeWindows);
         EXPECT_TRUE(engine.held.valid()) << attributes;
         EXPECT_EQ(engine.fault, EngineFileFault::kNone) << attributes;
         EXPECT_EQ(WholeFile(path_), kImage) << attributes;

@@ -126,9 +126,10 @@ TEST_F(InstallerTest, AForeignEngineThatCannotBeReplacedIsNeverLoaded) {
 
 // Engine files beside the program that are not its own, as an interrupted start, an older
 // version or someone else leaves them: each is written over with the program's image, made
-// exactly hidden, and that is what is loaded. Read-only files show that the program clears
-// the attributes before writing (Wine, unlike Windows, re-creates a hidden file without
-// that; it refuses a read-only one like Windows).
+// exactly hidden, and that is what is loaded. (Under Wine, unlike Windows, a hidden, system
+// or read-only file can be re-created without clearing its attributes first, the last
+// because these tests run as root; engine_file_test.cpp shows the clearing with a writer that
+// refuses like Windows.)
 TEST_F(InstallerTest, AnEngineFileThatIsNotTheImageIsReplacedAndTheProgramStartsSkinned) {
     const std::string older = WholeFile(WindowsPathOf(SKIN_ENGINE_DLL));
     ASSERT_LT(older.size(), kLibrarySize);
