@@ -55,6 +55,54 @@ std::string AnyMark(const std::vector<std::string>& libraries) {
     return std::string();
 }
 
+// Runs the search probe in its folder with the given current folder; its exit code, or
+// STILL_ACTIVE when it does not end in time.
+DWORD RunSearchProbe(const std::string& exe, const std::string& currentFolder, const std::string& arguments) {
+    std::string line = "\"" + exe + "\" " + arguments;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        currentFolder.c_str(), &si, &info)) {
+        ADD_FAILURE() << "cannot start " << exe << ": " << GetLastError();
+        return STILL_ACTIVE;
+    }
+    KernelHandle process(info.hProcess);
+    KernelHandle thread(info.hThread);
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(process.get(), kStartTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process.get(), 1);
+    GetExitCodeProcess(process.get(), &code);
+    return code;
+}
+
+// What the program's start-up does before any window: the libraries that system components
+// load by name on its behalf later on (Windows' user32 and common controls load uxtheme and
+// the like) come from the system folder alone. Without it, the same load finds the planted
+// library, which shows that the probe would see one. Of the names tried, only dwmapi shows it
+// under Wine: uxtheme and version are loaded at every start already, and a planted winmm was
+// not loaded even without the restriction.
+TEST(DllSearch, AfterStartUpALoadByNameFindsNoLibraryBesideTheProgramInTheCurrentFolderOrOnPath) {
+    const std::string name = "dwmapi.dll";
+    WorkFolder beside("search_beside");
+    WorkFolder current("search_current");
+    WorkFolder onPath("search_on_path");
+    const std::string probe = beside.path() + "\\dll_search_probe.exe";
+    ASSERT_TRUE(CopyFileA(WindowsPathOf(SKIN_DLL_SEARCH_PROBE).c_str(), probe.c_str(), FALSE));
+    std::vector<std::string> planted;
+    for (const WorkFolder* place : std::vector<const WorkFolder*>{&beside, &current, &onPath}) {
+        planted.push_back(place->path() + "\\" + name);
+        ASSERT_TRUE(CopyFileA(kPlantedLibrary.c_str(), planted.back().c_str(), FALSE)) << planted.back();
+    }
+    FolderOnPath path(onPath.path());
+
+    EXPECT_EQ(RunSearchProbe(probe, current.path(), "unrestricted " + name), 0u);
+    ASSERT_NE(AnyMark(planted), "") << "the probe loads no planted library even unrestricted";
+    for (const std::string& library : planted) DeleteFileA(MarkOf(library).c_str());
+
+    EXPECT_EQ(RunSearchProbe(probe, current.path(), "restricted " + name), 0u) << "the system's own was not loaded";
+    EXPECT_EQ(AnyMark(planted), "");
+}
+
 TEST_F(InstallerTest, LibrariesPlantedBesideTheProgramInTheCurrentFolderAndOnPathAreNotLoaded) {
     ProgramFolder folder("planted_beside");
     WorkFolder current("planted_current");
