@@ -14,10 +14,11 @@ ResourceBlock ReadResourceBlock(int resourceId) {
     return block;
 }
 
-void WriteBlock(const std::string& path, const ResourceBlock& block) {
-    if (!block.data || block.size == 0) return;
+DWORD WriteBlock(const std::string& path, const ResourceBlock& block) {
+    if (!block.data || block.size == 0) return ERROR_RESOURCE_DATA_NOT_FOUND;
     KernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return;
+    if (!file.valid()) return GetLastError();
     DWORD written = 0;
-    WriteFile(file.get(), block.data, block.size, &written, nullptr);
+    if (!WriteFile(file.get(), block.data, block.size, &written, nullptr)) return GetLastError();
+    return written == block.size ? ERROR_SUCCESS : ERROR_HANDLE_DISK_FULL;
 }

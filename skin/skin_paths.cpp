@@ -47,3 +47,10 @@ std::string ReadTempPath() {
     if (length == 0 || length >= kPathBufferSize) return std::string();
     return std::string(path, length);
 }
+
+std::string ReadSystemDirectory() {
+    char path[kPathBufferSize] = {};
+    const UINT length = GetSystemDirectoryA(path, kPathBufferSize);
+    if (length == 0 || length >= kPathBufferSize) return std::string();
+    return std::string(path, length);
+}

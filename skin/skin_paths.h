@@ -27,3 +27,6 @@ std::string ReadProgramDirectory();
 
 // The temporary-files path as GetTempPathA gives it (260-byte buffer); "" when it fails.
 std::string ReadTempPath();
+
+// The system folder (GetSystemDirectoryA, 260-byte buffer); "" when it fails.
+std::string ReadSystemDirectory();

@@ -1,6 +1,7 @@
 #include "look.h"
 
 #include "skinned_frame.h"
+#include "system_library.h"
 #include "test_log.h"
 
 const char kLookProperty[] = "Veneer.Look";
@@ -42,7 +43,7 @@ LookState g_state = {};
 SetWindowAttributeFn SetAttribute() {
     if (!g_state.dwmLookedUp) {
         g_state.dwmLookedUp = true;
-        if (HMODULE dwm = LoadLibraryA("dwmapi.dll")) {
+        if (HMODULE dwm = LoadSystemLibrary("dwmapi.dll")) {
             g_state.setAttribute = reinterpret_cast<SetWindowAttributeFn>(
                 reinterpret_cast<void (*)()>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
         }
