@@ -4,7 +4,10 @@
 #include "app/dll_search.h"
 #include "app/main_window.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    KeepDllSearchToSystemFolder();
-    return RunProgram();
-}
+// The library search is kept to the system folder before any other code of the program runs:
+// a constructor of the highest priority a program can give runs before every other one,
+// among them the stack protector's guard set-up, which draws its value from the system's
+// cryptographic service and so loads its libraries (bcrypt, rsaenh) by name.
+__attribute__((constructor(101))) static void KeepDllSearchBeforeAnythingElse() { KeepDllSearchToSystemFolder(); }
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram(); }
