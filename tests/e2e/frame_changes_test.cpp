@@ -79,14 +79,6 @@ protected:
         grab.SaveBitmap(testing_support::WindowsPathOf(std::string(E2E_WORK_DIR) + "/frame-" + name + ".bmp"));
     }
 
-    HWND OpenContactWindow() {
-        if (!XdoClickOn(program_.Control("按钮1"))) return nullptr;
-        HWND contact = WaitForWindowOf(program_.pid(), "VarnholtContact", "联系方式！", 3000);
-        PumpUntil([&] { return contact && GetForegroundWindow() == contact; }, 1000);
-        PumpFor(200);
-        return contact;
-    }
-
     SkinFile skin_{testing_support::WindowsPathOf(SKIN_DATA_FILE)};
     RunningCopy program_;
 };
@@ -110,7 +102,7 @@ TEST_F(FrameChanges, ANewTextOrIconNeverShowsTheSystemsCaption) {
         SCOPED_TRACE(w.name);
         HWND window = program_.window();
         if (w.contact) {
-            window = OpenContactWindow();
+            window = program_.OpenContactWindow();
             ASSERT_NE(window, nullptr);
         } else {
             ASSERT_TRUE(program_.BringToFront());

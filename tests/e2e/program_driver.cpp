@@ -71,6 +71,14 @@ RunningCopy::RunningCopy() : process_("Varnholt.exe", "") {
 
 HWND RunningCopy::Control(const char* name) const { return app_testing::ControlOf(window_, name); }
 
+HWND RunningCopy::OpenContactWindow() const {
+    if (!XdoClickOn(Control("按钮1"))) return nullptr;
+    HWND contact = testing_support::WaitForWindowOf(pid(), "VarnholtContact", "联系方式！", 3000);
+    testing_support::PumpUntil([&] { return contact && GetForegroundWindow() == contact; }, 1000);
+    testing_support::PumpFor(200);
+    return contact;
+}
+
 std::string RunningCopy::Text(const char* name) const { return app_testing::TextOf(Control(name)); }
 
 void RunningCopy::Clear(const char* name) const {

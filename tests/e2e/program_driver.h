@@ -78,6 +78,10 @@ public:
     // The window that has the keyboard focus in the program's thread.
     HWND Focus() const;
 
+    // Clicks "联系作者" with real X11 input and waits for the contact window to come to the
+    // front; the contact window, or nullptr when the click or the window did not come.
+    HWND OpenContactWindow() const;
+
     // Makes the main window the foreground window and waits until it is, for Windows and
     // for the X server (see WaitForXFocus).
     bool BringToFront() const;

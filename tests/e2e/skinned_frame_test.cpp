@@ -104,14 +104,6 @@ protected:
         PumpFor(200);
     }
 
-    HWND OpenContactWindow() {
-        if (!XdoClickOn(program_.Control("按钮1"))) return nullptr;
-        HWND contact = WaitForWindowOf(program_.pid(), "VarnholtContact", "联系方式！", 3000);
-        PumpUntil([&] { return contact && GetForegroundWindow() == contact; }, 1000);
-        PumpFor(200);
-        return contact;
-    }
-
     SkinFile skin_{testing_support::WindowsPathOf(SKIN_DATA_FILE)};
     RunningCopy program_;
 };
@@ -126,7 +118,7 @@ TEST_F(SkinnedFrame, TheMainWindowShowsTheSkinActiveAndInactive) {
 }
 
 TEST_F(SkinnedFrame, TheContactWindowShowsTheSkinAndItsCloseButtonClosesIt) {
-    HWND contact = OpenContactWindow();
+    HWND contact = program_.OpenContactWindow();
     ASSERT_NE(contact, nullptr);
     ExpectSkin(contact, true, "contact-active");
     ExpectSkin(program_.window(), false, "main-under-contact");
@@ -148,7 +140,7 @@ TEST_F(SkinnedFrame, TheContactWindowShowsTheSkinAndItsCloseButtonClosesIt) {
 TEST_F(SkinnedFrame, TheMainWindowsButtonsDoNothingUnderTheContactWindow) {
     FrameParts parts;
     ASSERT_TRUE(ReadFrameParts(program_.window(), parts));
-    HWND contact = OpenContactWindow();
+    HWND contact = program_.OpenContactWindow();
     ASSERT_NE(contact, nullptr);
     ASSERT_TRUE(Xdo("mousemove " + At(Middle(parts.close))));
     PumpFor(300);
