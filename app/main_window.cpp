@@ -126,15 +126,7 @@ bool OnMainWindowMessage(Form& form, UINT msg, WPARAM wParam, LPARAM, LRESULT& r
 void SetCurrentDirectoryToProgramFolder() { SetCurrentDirectoryA(ReadProgramDirectory().c_str()); }
 
 HWND CreateOwnerWindow() {
-    WNDCLASSA wc{};
-    if (!GetClassInfoA(GetModuleHandleA(nullptr), kOwnerWindowClass, &wc)) {
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-        wc.lpszClassName = kOwnerWindowClass;
-        RegisterClassA(&wc);
-    }
+    RegisterClassOnce(kOwnerWindowClass, DefWindowProcA, 0);
     return CreateWindowExA(WS_EX_TOOLWINDOW, kOwnerWindowClass, "", 0, 0, 0, 0, 0, nullptr, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
 }

@@ -8,7 +8,8 @@
 // non-client messages (painting, activation, hit tests, the cursor and the mouse over and on
 // the caption, a change of the compositor) and leaves the rest, moving, the system menu and
 // closing included, to the window; a press on the caption starts the system's move or
-// system menu without passing through the window's own procedure (system_caption.h). Its controls are never touched, and no hook sees the thread's messages.
+// system menu without passing through the window's own procedure (system_caption.h). Its
+// controls are never touched, and no hook sees the thread's messages.
 #pragma once
 
 #include "skin_format.h"

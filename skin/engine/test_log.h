@@ -4,8 +4,8 @@
 // entry's name, each argument and the result, separated by tabs and ended by CR LF; a
 // missing text argument is written as (null). When VENEER_TEST_EVENTS names a file, every
 // DWM window attribute the engine sets appends a line of the same form to that one:
-// "DwmSetWindowAttribute", the window's handle (its 32 significant bits), the attribute and its value in decimal, and
-// the system's answer in hexadecimal. With a variable unset nothing is written there.
+// "DwmSetWindowAttribute", the window's handle (its 32 significant bits), the attribute and
+// its value in decimal, and the system's answer in hexadecimal. With a variable unset nothing is written there.
 #pragma once
 
 #include <windows.h>
